@@ -1,0 +1,32 @@
+# The two commands a user needs: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps configure build run test bench demo clean
+
+all: build
+
+deps:
+	@bash scripts/setup-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Creates $(BUILD)/Data.db from db/*.sql when it is absent; never overwrites it.
+run: build
+	@bash scripts/create-db.sh $(BUILD)/Data.db
+	@cd $(BUILD) && ./lumbrel $(ARGS)
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	@bash scripts/run-bench.sh $(BUILD)
+
+clean:
+	@rm -rf $(BUILD)

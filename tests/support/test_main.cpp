@@ -1,0 +1,43 @@
+// Runner shared by every test executable: a private settings folder, then every
+// registered class; `-class Name` runs one class, other arguments go to Qt Test.
+#include "TestRunner.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#ifdef LUMBREL_TEST_GUI
+#include <QApplication>
+using App = QApplication;
+#else
+#include <QCoreApplication>
+using App = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir settingsHome;
+    qputenv("XDG_CONFIG_HOME", settingsHome.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    App app(argc, argv);
+    App::setApplicationName(QStringLiteral("Lumbrel"));
+
+    QString only;
+    std::vector<char *> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "-class" && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.push_back(argv[i]);
+    }
+    int failed = 0;
+    for (auto &[name, factory] : testsupport::registry()) {
+        if (!only.isEmpty() && only != QLatin1String(name))
+            continue;
+        std::unique_ptr<QObject> test(factory());
+        failed += QTest::qExec(test.get(), int(args.size()), args.data()) != 0 ? 1 : 0;
+    }
+    return failed == 0 ? 0 : 1;
+}
