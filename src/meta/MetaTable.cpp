@@ -71,6 +71,21 @@ TMetaSelector *TMetaTable::AddSelector()
     return selector;
 }
 
+TMetaColumn *TMetaTable::AddFromDataSet(const MetaRow &row)
+{
+    TMetaColumn *column = nullptr;
+    if (row.asBoolean(QStringLiteral("IsSelector")))
+        column = AddSelector();
+    else if (row.asBoolean(QStringLiteral("IsLink")))
+        column = AddLink();
+    else if (row.asBoolean(QStringLiteral("IsCalc")))
+        column = AddCalcColumn();
+    else
+        column = AddColumn();
+    column->LoadFromDataSet(row);
+    return column;
+}
+
 QString TMetaTable::GetAliasSQL() const
 {
     return QuoteName(Alias.isEmpty() ? Name : Alias);

@@ -21,6 +21,9 @@ public:
     TMetaCalcColumn *AddCalcColumn();
     TMetaLink *AddLink();
     TMetaSelector *AddSelector();
+    // Adds the column a catalogue row describes (IsSelector, else IsLink, else IsCalc, else
+    // a stored column) and loads it from that row.
+    TMetaColumn *AddFromDataSet(const MetaRow &row);
 
     // [Alias], or [Name] when the alias is empty.
     QString GetAliasSQL() const;

@@ -321,6 +321,33 @@ private slots:
         QVERIFY(!borrowedFreed);
     }
 
+    void rowsBecomeTheRightKindOfColumn()
+    {
+        TMetaTable t;
+        auto row = [](qint32 id, const QString &n, bool selector, bool link, bool calc) {
+            return columnRow(id, n)
+                .set("IsSelector", selector)
+                .set("IsLink", link)
+                .set("IsCalc", calc)
+                .set("CalcSQL", calc ? "T.A + 1" : "")
+                .set("Selector_ID", QVariant())
+                .set("Link_Table_ID", link ? 20 : 0);
+        };
+        TMetaColumn *plain = t.AddFromDataSet(row(1, "A", false, false, false));
+        TMetaColumn *calc = t.AddFromDataSet(row(2, "B", false, false, true));
+        TMetaColumn *link = t.AddFromDataSet(row(3, "C_ID", false, true, false));
+        TMetaColumn *selector = t.AddFromDataSet(row(4, "K_ID", true, true, false));
+        QVERIFY(!dynamic_cast<TMetaCalcColumn *>(plain));
+        QCOMPARE(dynamic_cast<TMetaCalcColumn *>(calc)->CalcSQL, QStringLiteral("T.A + 1"));
+        QCOMPARE(dynamic_cast<TMetaLink *>(link)->LinkTableId, 20);
+        QVERIFY(dynamic_cast<TMetaSelector *>(selector));
+        QCOMPARE(t.Columns.items(), (QList<TMetaColumn *>{plain, calc}));
+        QCOMPARE(t.Links.count(), 1);
+        QCOMPARE(t.Selectors.count(), 1);
+        QCOMPARE(selector->Id, 4);
+        QCOMPARE(selector->Table, &t);
+    }
+
     void selectorTablesKnowTheirSelector()
     {
         TMetaTable main;
