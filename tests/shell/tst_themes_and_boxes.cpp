@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/ui/ActionCategory.h"
 #include "platform/ui/ThemeSwitcher.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/f_About.h"
@@ -7,6 +8,7 @@
 #include "shell/f_dm_home.h"
 #include "shell/f_switch_theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -175,6 +177,16 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         messages.endWait(); // unbalanced: nothing to restore, nothing else is touched
         QCOMPARE(messages.waitDepth(), 0);
+    }
+
+    void actionCategoryIsAProperty()
+    {
+        QAction action;
+        QCOMPARE(actionCategory(&action), QString());
+        setActionCategory(&action, QStringLiteral("Data"));
+        QCOMPARE(action.property("category").toString(), QStringLiteral("Data"));
+        QVERIFY(hasActionCategory(&action, QStringLiteral("DATA")));
+        QVERIFY(!hasActionCategory(&action, QStringLiteral("VIEW")));
     }
 
     void homePicturesAreTwo()
