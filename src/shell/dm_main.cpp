@@ -1,7 +1,6 @@
 #include "dm_main.h"
 #include "platform/messages/Messages.h"
 
-#include <QLocale>
 
 TdmMain *dmMain = nullptr;
 
@@ -72,11 +71,3 @@ void TdmMain::OpenIsAdmin(int userId)
     qryIsAdmin.open();
 }
 
-QString AccessDateLiteral(const QDateTime &value)
-{
-    const QLocale locale;
-    const QString text = value.time() == QTime(0, 0)
-                             ? locale.toString(value.date(), QLocale::ShortFormat)
-                             : locale.toString(value.time(), QLocale::ShortFormat);
-    return QStringLiteral("CDate('") + text + QStringLiteral("')");
-}

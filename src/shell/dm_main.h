@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/db/Connection.h"
+#include "platform/db/JetDate.h"
 #include "platform/db/Query.h"
 #include "rights/RightChecker.h"
 
@@ -49,6 +50,5 @@ public:
 // The one data module of the run; set while it exists.
 extern TdmMain *dmMain;
 
-// Date literal of the generated SQL: the short date when the value has no time of day,
-// otherwise the short time.
-QString AccessDateLiteral(const QDateTime &value);
+// The date literal of generated SQL lives with the data layer, which reads it back.
+using db::AccessDateLiteral;

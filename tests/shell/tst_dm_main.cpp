@@ -87,12 +87,12 @@ private slots:
 
     void accessDateLiteral()
     {
-        const QLocale locale;
+        // A value with a time of day keeps its date: a time alone would compare as 1899-12-30.
         const QDate day(2024, 3, 5);
         QCOMPARE(AccessDateLiteral(QDateTime(day, QTime(0, 0))),
-                 "CDate('" + locale.toString(day, QLocale::ShortFormat) + "')");
+                 QStringLiteral("CDate('05.03.2024')"));
         QCOMPARE(AccessDateLiteral(QDateTime(day, QTime(14, 30))),
-                 "CDate('" + locale.toString(QTime(14, 30), QLocale::ShortFormat) + "')");
+                 QStringLiteral("CDate('05.03.2024 14:30:00')"));
     }
 };
 LUMBREL_TEST(TestDmMain)
