@@ -39,6 +39,9 @@ public:
 
     Driver *driver() const;
 
+    // A salted hash of a password as the SQLite provider keeps it in `_users`.PasswordHash.
+    static QString hashPassword(const QString &password);
+
 private:
     QString m_connectionString;
     std::unique_ptr<Driver> m_driver;

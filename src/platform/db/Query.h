@@ -13,6 +13,8 @@ namespace db {
 class Connection;
 class Query;
 class QueryData;
+class Statement;
+struct CellView;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
@@ -64,7 +66,7 @@ public:
     void setConnection(Connection *connection);
     Connection *connection() const;
 
-    void setSql(const QString &text);        // lines joined by CR LF
+    void setSql(const QString &text);           // lines joined by CR LF
     void setSqlLines(const QStringList &lines); // joined with CR LF
     QString sql() const;
 
@@ -75,8 +77,8 @@ public:
     QStringList paramNames() const;
     void setParam(const QString &name, const QVariant &value);
 
-    void open();    // a statement that returns rows
-    int execSql();  // one that does not; rows affected
+    void open();   // a statement that returns rows
+    int execSql(); // one that does not; rows affected
     void close();
     bool isOpen() const;
     DatasetState state() const;
@@ -109,7 +111,7 @@ public:
     void edit();
     void insert(); // appends a new row and makes it current
     void setValue(const QString &name, const QVariant &value);
-    void post();   // writes to the unique table; an engine error leaves the row in its state
+    void post(); // writes to the unique table; an engine error leaves the row in its state
     void cancel();
     bool locate(qint64 id); // by the field "id"
     void resync();          // re-reads the current row through "Resync Command" (? = id)
@@ -124,6 +126,16 @@ public:
 
 private:
     friend class Field;
+    CellView cellAt(int row, int column) const;
+    CellView currentCell(int column) const;
+    void checkBrowseMode();
+    void requireEditing() const;
+    void bindParameters(Statement &statement, const QVariant &positional) const;
+    void buildFields();
+    QString uniqueTable() const;
+    int keyColumn(const QString &table) const;
+    void writeRow(const QString &table, int key);
+    void readBack(qint64 id, const QString &table, int key);
     std::unique_ptr<QueryData> d;
 };
 

@@ -1,0 +1,123 @@
+#include "SqlText.h"
+
+#include <QRegularExpression>
+
+QString QuoteName(const QString &text)
+{
+    return QLatin1Char('[') + text + QLatin1Char(']');
+}
+
+QString QuoteLiteral(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString StripComments(const QString &text)
+{
+    QString result = text;
+    for (;;) {
+        const qsizetype open = result.indexOf(QLatin1String("/*"));
+        if (open < 0)
+            break;
+        const qsizetype close = result.indexOf(QLatin1String("*/"), open + 2);
+        if (close < 0)
+            break;
+        result.remove(open, close + 2 - open);
+    }
+    return result;
+}
+
+QString TableAlias(int counter)
+{
+    return AliasPrefix + QString::number(counter);
+}
+
+namespace {
+
+const QString WordChar = QStringLiteral("[\\p{L}\\p{N}_#]");
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
+}
+
+// A word boundary before/after the name: the side of the name must differ in "wordness"
+// from its neighbour, exactly as \b would with "#" among the word characters.
+QString boundaryBefore(QChar first)
+{
+    return isWordChar(first) ? QStringLiteral("(?<!%1)").arg(WordChar)
+                             : QStringLiteral("(?<=%1)").arg(WordChar);
+}
+
+QString boundaryAfter(QChar last)
+{
+    return isWordChar(last) ? QStringLiteral("(?!%1)").arg(WordChar)
+                            : QStringLiteral("(?=%1)").arg(WordChar);
+}
+
+} // namespace
+
+QString ReplaceWholeWord(const QString &text, const QString &name, const QString &replacement)
+{
+    if (name.isEmpty())
+        return text;
+    const QRegularExpression re(boundaryBefore(name.front()) + QRegularExpression::escape(name) +
+                                    boundaryAfter(name.back()),
+                                QRegularExpression::CaseInsensitiveOption |
+                                    QRegularExpression::UseUnicodePropertiesOption);
+    QString result;
+    qsizetype from = 0;
+    auto it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        result += QStringView(text).mid(from, m.capturedStart() - from);
+        result += replacement;
+        from = m.capturedEnd();
+    }
+    result += QStringView(text).mid(from);
+    return result;
+}
+
+QString SubstituteTableName(const QString &expression, const QString &tableName,
+                            const QString &replacement, bool aliasNames)
+{
+    static const QString placeholder = QStringLiteral("@TempStr");
+    QString text = expression;
+    text.replace(QLatin1Char('$') + tableName, placeholder, Qt::CaseInsensitive);
+    if (aliasNames)
+        text = ReplaceWholeWord(text, tableName, replacement);
+    text.replace(placeholder, tableName, Qt::CaseInsensitive);
+    return text;
+}
+
+QString AggregateName(int kind)
+{
+    static const char *const names[] = {"SUM", "AVG", "MIN", "MAX", "COUNT"};
+    return kind >= 0 && kind < AggregateKindCount ? QString::fromLatin1(names[kind]) : QString();
+}
+
+QString AggregateSuffix(int kind)
+{
+    static const char *const suffixes[] = {"@SUM", "@AVG", "@MIN", "@MAX", "@CNT"};
+    return kind >= 0 && kind < AggregateKindCount ? QString::fromLatin1(suffixes[kind]) : QString();
+}
+
+QString AggregateCaption(int kind)
+{
+    switch (kind) {
+    case AggSum:
+        return QStringLiteral(" - сумма");
+    case AggAvg:
+        return QStringLiteral(" - среднее");
+    case AggMin:
+        return QStringLiteral(" - минимум");
+    case AggMax:
+        return QStringLiteral(" - максимум");
+    case AggCount:
+        return QStringLiteral(" - количество");
+    default:
+        return {};
+    }
+}

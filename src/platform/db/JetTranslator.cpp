@@ -1,0 +1,203 @@
+#include "JetTranslator.h"
+
+#include "SqlTokenizer.h"
+
+#include <vector>
+
+namespace db {
+
+namespace {
+
+using Tokens = std::vector<SqlToken>;
+
+int nextSignificant(const Tokens &t, int i)
+{
+    for (++i; i < int(t.size()); ++i)
+        if (t[size_t(i)].significant())
+            return i;
+    return -1;
+}
+
+int prevSignificant(const Tokens &t, int i)
+{
+    for (--i; i >= 0; --i)
+        if (t[size_t(i)].significant())
+            return i;
+    return -1;
+}
+
+bool isNameToken(const SqlToken &token)
+{
+    return token.kind == SqlToken::Name || token.kind == SqlToken::QuotedName;
+}
+
+void dropOwnerPrefix(Tokens &t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        SqlToken &token = t[size_t(i)];
+        if (!isNameToken(token) ||
+            token.name().compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+            continue;
+        const int dot = i + 1;
+        const int prev = prevSignificant(t, i);
+        if (dot < int(t.size()) && t[size_t(dot)].isSymbol(QLatin1String(".")) &&
+            !(prev >= 0 && t[size_t(prev)].isSymbol(QLatin1String(".")))) {
+            token.text.clear();
+            t[size_t(dot)].text.clear();
+        }
+    }
+}
+
+void replaceBooleans(Tokens &t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        SqlToken &token = t[size_t(i)];
+        const bool isTrue = token.isWord(QLatin1String("true"));
+        if (!isTrue && !token.isWord(QLatin1String("false")))
+            continue;
+        const int prev = prevSignificant(t, i);
+        const int next = nextSignificant(t, i);
+        if (prev >= 0 && t[size_t(prev)].isSymbol(QLatin1String(".")))
+            continue;
+        if (next >= 0 && (t[size_t(next)].isSymbol(QLatin1String("(")) ||
+                          t[size_t(next)].isSymbol(QLatin1String("."))))
+            continue;
+        token.text = isTrue ? QStringLiteral("-1") : QStringLiteral("0");
+    }
+}
+
+// Index of the token closing the parenthesis opened at open, or the last token.
+int closingParen(const Tokens &t, int open)
+{
+    int depth = 0;
+    for (int i = open; i < int(t.size()); ++i) {
+        if (t[size_t(i)].isSymbol(QLatin1String("(")))
+            ++depth;
+        else if (t[size_t(i)].isSymbol(QLatin1String(")")) && --depth == 0)
+            return i;
+    }
+    return int(t.size()) - 1;
+}
+
+bool endsSelectList(const SqlToken &token)
+{
+    static const char *const words[] = {"from",  "where", "group", "order",  "having",
+                                        "union", "limit", "into",  "except", "intersect"};
+    for (const char *word : words)
+        if (token.isWord(QLatin1String(word)))
+            return true;
+    return token.isSymbol(QLatin1String(";"));
+}
+
+struct Item {
+    int begin; // first token
+    int end;   // one past the last token
+};
+
+QString joinText(const Tokens &t, int begin, int end)
+{
+    QString text;
+    for (int i = begin; i < end; ++i)
+        text += t[size_t(i)].kind == SqlToken::Comment ? QStringLiteral(" ") : t[size_t(i)].text;
+    return text.trimmed();
+}
+
+// Replaces, in the select list that follows the SELECT at index select, every bare
+// reference to the alias of an earlier item by that item's expression.
+void expandAliases(Tokens &t, int select)
+{
+    std::vector<Item> items;
+    int depth = 0;
+    int begin = select + 1;
+    int i = begin;
+    for (; i < int(t.size()); ++i) {
+        const SqlToken &token = t[size_t(i)];
+        if (token.isSymbol(QLatin1String("("))) {
+            ++depth;
+        } else if (token.isSymbol(QLatin1String(")"))) {
+            if (--depth < 0)
+                break;
+        } else if (depth == 0 && token.isSymbol(QLatin1String(","))) {
+            items.push_back({begin, i});
+            begin = i + 1;
+        } else if (depth == 0 && endsSelectList(token)) {
+            break;
+        }
+    }
+    items.push_back({begin, i});
+
+    struct Alias {
+        QString name;
+        QString expression;
+    };
+    std::vector<Alias> aliases;
+    for (const Item &item : items) {
+        if (!aliases.empty()) {
+            for (int k = item.begin; k < item.end; ++k) {
+                SqlToken &token = t[size_t(k)];
+                if (token.isSymbol(QLatin1String("("))) {
+                    const int first = nextSignificant(t, k);
+                    if (first >= 0 && t[size_t(first)].isWord(QLatin1String("select")))
+                        k = closingParen(t, k); // a sub-select has its own names
+                    continue;
+                }
+                if (!isNameToken(token))
+                    continue;
+                const int prev = prevSignificant(t, k);
+                const int next = nextSignificant(t, k);
+                if (prev >= 0 && (t[size_t(prev)].isSymbol(QLatin1String(".")) ||
+                                  t[size_t(prev)].isWord(QLatin1String("as"))))
+                    continue;
+                if (next >= 0 && (t[size_t(next)].isSymbol(QLatin1String("(")) ||
+                                  t[size_t(next)].isSymbol(QLatin1String("."))))
+                    continue;
+                const QString name = token.name();
+                for (const Alias &alias : aliases) {
+                    if (alias.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        token.text = QLatin1Char('(') + alias.expression + QLatin1Char(')');
+                        break;
+                    }
+                }
+            }
+        }
+        const int last = prevSignificant(t, item.end);
+        if (last < item.begin || !isNameToken(t[size_t(last)]))
+            continue;
+        const int as = prevSignificant(t, last);
+        if (as < item.begin || !t[size_t(as)].isWord(QLatin1String("as")))
+            continue;
+        aliases.push_back({t[size_t(last)].name(), joinText(t, item.begin, as)});
+    }
+}
+
+} // namespace
+
+QString JetTranslator::translateText(const QString &jetSql)
+{
+    Tokens tokens = tokenizeSql(jetSql);
+    dropOwnerPrefix(tokens);
+    replaceBooleans(tokens);
+    // Inner selects first, so that an outer item's expression carries their mended text.
+    for (int i = int(tokens.size()) - 1; i >= 0; --i)
+        if (tokens[size_t(i)].isWord(QLatin1String("select")))
+            expandAliases(tokens, i);
+    QString out;
+    out.reserve(jetSql.size());
+    for (const SqlToken &token : tokens)
+        out += token.text;
+    return out;
+}
+
+QString JetTranslator::translate(const QString &jetSql)
+{
+    const auto found = m_cache.constFind(jetSql);
+    if (found != m_cache.constEnd())
+        return found.value();
+    const QString out = translateText(jetSql);
+    if (m_cache.size() >= 256)
+        m_cache.clear();
+    m_cache.insert(jetSql, out);
+    return out;
+}
+
+} // namespace db

@@ -1,0 +1,21 @@
+#pragma once
+#include <QHash>
+#include <QString>
+
+namespace db {
+
+// Mends the few Jet constructs that SQLite cannot run, leaving everything else as written:
+// a select item naming the alias of an earlier item of the same select list (the
+// reference becomes that item's expression in parentheses), the "dbo." owner prefix, and
+// the keywords true and false (-1 and 0).
+class JetTranslator {
+public:
+    QString translate(const QString &jetSql);
+
+    static QString translateText(const QString &jetSql);
+
+private:
+    QHash<QString, QString> m_cache;
+};
+
+} // namespace db

@@ -1,0 +1,354 @@
+#include "SqliteDriver.h"
+
+#include "DbError.h"
+#include "JetDate.h"
+#include "PasswordHash.h"
+#include "RowStore.h"
+#include "SqliteFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+
+QString engineMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QString text(const char *s)
+{
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+class SqliteStatement : public Statement {
+public:
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : m_db(db), m_stmt(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(m_stmt); }
+
+    int parameterCount() const override { return sqlite3_bind_parameter_count(m_stmt); }
+
+    QString parameterName(int index) const override
+    {
+        const char *name = sqlite3_bind_parameter_name(m_stmt, index + 1);
+        if (!name || name[0] == '?')
+            return {};
+        return QString::fromUtf8(name + 1);
+    }
+
+    void bind(int index, const QVariant &value) override
+    {
+        const int i = index + 1;
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, i);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(m_stmt, i, value.toBool() ? -1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(m_stmt, i, value.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QDate date = value.toDate();
+                rc = date.isValid() ? sqlite3_bind_double(m_stmt, i, toDayNumber(date))
+                                    : sqlite3_bind_null(m_stmt, i);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime moment = value.toDateTime();
+                rc = moment.isValid() ? sqlite3_bind_double(m_stmt, i, toDayNumber(moment))
+                                      : sqlite3_bind_null(m_stmt, i);
+                break;
+            }
+            case QMetaType::QTime:
+                rc = sqlite3_bind_double(m_stmt, i,
+                                         value.toTime().msecsSinceStartOfDay() / 86400000.0);
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(m_stmt, i, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray utf8 = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(m_stmt, i, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw DbError(engineMessage(m_db));
+    }
+
+    int columnCount() const override { return sqlite3_column_count(m_stmt); }
+
+    ColumnInfo column(int index) const override
+    {
+        ColumnInfo info;
+        info.name = text(sqlite3_column_name(m_stmt, index));
+        info.declaredType = text(sqlite3_column_decltype(m_stmt, index));
+        info.table = text(sqlite3_column_table_name(m_stmt, index));
+        info.origin = text(sqlite3_column_origin_name(m_stmt, index));
+        if (!info.table.isEmpty() && !info.origin.isEmpty()) {
+            int primaryKey = 0;
+            if (sqlite3_table_column_metadata(m_db, sqlite3_column_database_name(m_stmt, index),
+                                              sqlite3_column_table_name(m_stmt, index),
+                                              sqlite3_column_origin_name(m_stmt, index), nullptr,
+                                              nullptr, nullptr, &primaryKey, nullptr) == SQLITE_OK)
+                info.primaryKey = primaryKey != 0;
+        }
+        return info;
+    }
+
+    int run(RowStore *rows) override
+    {
+        const sqlite3_int64 before = sqlite3_total_changes64(m_db);
+        const int columns = sqlite3_column_count(m_stmt);
+        for (;;) {
+            const int rc = sqlite3_step(m_stmt);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW) {
+                const QString message = engineMessage(m_db);
+                sqlite3_reset(m_stmt);
+                throw DbError(message);
+            }
+            if (!rows)
+                continue;
+            rows->beginRow();
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER:
+                    rows->addInteger(sqlite3_column_int64(m_stmt, c));
+                    break;
+                case SQLITE_FLOAT:
+                    rows->addReal(sqlite3_column_double(m_stmt, c));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto *data =
+                        reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+                    rows->addText(data, sqlite3_column_bytes(m_stmt, c));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void *data = sqlite3_column_blob(m_stmt, c);
+                    rows->addBlob(data, sqlite3_column_bytes(m_stmt, c));
+                    break;
+                }
+                default:
+                    rows->addNull();
+                }
+            }
+            rows->endRow();
+        }
+        sqlite3_reset(m_stmt);
+        return int(sqlite3_total_changes64(m_db) - before);
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt;
+};
+
+bool folderWritable(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+} // namespace
+
+SqliteDriver::~SqliteDriver()
+{
+    close();
+}
+
+void SqliteDriver::fail(const QString &message)
+{
+    close();
+    throw DbError(message);
+}
+
+void SqliteDriver::exec(const char *sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : engineMessage(m_db);
+        sqlite3_free(error);
+        throw DbError(message);
+    }
+}
+
+void SqliteDriver::open(const ConnectionParams &params)
+{
+    close();
+    const QString path = params.value(QStringLiteral("Data Source"));
+    if (path.isEmpty())
+        throw DbError(QStringLiteral("Не указан файл базы данных (Data Source)"));
+    const QFileInfo file(path);
+    if (!file.exists() || file.isDir())
+        throw DbError(QStringLiteral("Файл базы данных не найден: ") + path);
+
+    // Never SQLITE_OPEN_CREATE: a mistyped path must not leave an empty database behind.
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? engineMessage(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+        fail(message + QStringLiteral(": ") + path);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+        fail(QStringLiteral("Файл базы данных доступен только для чтения: ") + path);
+    if (!folderWritable(path))
+        fail(QStringLiteral("Папка базы данных недоступна для записи: ") + file.absolutePath());
+    sqlite3_busy_timeout(m_db, 10000);
+    try {
+        exec("SELECT count(*) FROM sqlite_master");
+        exec("PRAGMA journal_mode=WAL");
+    } catch (const DbError &error) {
+        fail(error.message() + QStringLiteral(": ") + path);
+    }
+    if (registerJetFunctions(m_db) != SQLITE_OK)
+        fail(engineMessage(m_db));
+    try {
+        checkLogin(params.value(QStringLiteral("User ID")),
+                   params.value(QStringLiteral("Password")));
+    } catch (const DbError &error) {
+        fail(error.message());
+    }
+}
+
+void SqliteDriver::checkLogin(const QString &login, const QString &password)
+{
+    bool hasTable = false, hasLogin = false, hasHash = false;
+    {
+        int offset = 0;
+        auto info = prepare(QByteArrayLiteral("PRAGMA table_info(\"_users\")"), offset);
+        RowStore rows;
+        info->run(&rows);
+        hasTable = rows.rowCount() > 0;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const CellView name = rows.cell(r, 1);
+            const QString column = QString::fromUtf8(name.data, name.size);
+            hasLogin = hasLogin || column.compare(QLatin1String("Login"), Qt::CaseInsensitive) == 0;
+            hasHash =
+                hasHash || column.compare(QLatin1String("PasswordHash"), Qt::CaseInsensitive) == 0;
+        }
+    }
+    if (!hasTable || !hasLogin)
+        return;
+
+    // The Unicode-aware LIKE, with its wildcards escaped, compares without letter case.
+    QString pattern = login;
+    pattern.replace(QLatin1String("\\"), QLatin1String("\\\\"))
+        .replace(QLatin1String("%"), QLatin1String("\\%"))
+        .replace(QLatin1String("_"), QLatin1String("\\_"));
+    const QByteArray sql = hasHash ? QByteArrayLiteral("SELECT Login, PasswordHash FROM _users "
+                                                       "WHERE Login LIKE ?1 ESCAPE '\\'")
+                                   : QByteArrayLiteral("SELECT Login, NULL FROM _users "
+                                                       "WHERE Login LIKE ?1 ESCAPE '\\'");
+    int offset = 0;
+    auto query = prepare(sql, offset);
+    query->bind(0, pattern);
+    RowStore rows;
+    query->run(&rows);
+
+    int chosen = -1;
+    for (int r = 0; r < rows.rowCount() && chosen < 0; ++r) {
+        const CellView name = rows.cell(r, 0);
+        if (QString::fromUtf8(name.data, name.size) == login)
+            chosen = r;
+    }
+    if (chosen < 0 && rows.rowCount() > 0)
+        chosen = 0;
+    QByteArray hash;
+    if (chosen >= 0) {
+        const CellView cell = rows.cell(chosen, 1);
+        if (cell.kind == CellKind::Text || cell.kind == CellKind::Blob)
+            hash = QByteArray(cell.data, cell.size);
+    }
+    const bool accepted = hash.isEmpty() ? password.isEmpty() : verifyPassword(hash, password);
+    if (!accepted)
+        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"));
+}
+
+void SqliteDriver::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+QString SqliteDriver::quoteName(const QString &name) const
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+std::unique_ptr<Statement> SqliteDriver::prepare(const QByteArray &utf8, int &offset)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+    const char *begin = utf8.constData() + offset;
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, begin, int(utf8.size() - offset), &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw DbError(engineMessage(m_db));
+    }
+    offset = tail ? int(tail - utf8.constData()) : int(utf8.size());
+    if (!stmt)
+        return nullptr;
+    return std::make_unique<SqliteStatement>(m_db, stmt);
+}
+
+qint64 SqliteDriver::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+bool SqliteDriver::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void SqliteDriver::beginTransaction()
+{
+    exec("BEGIN IMMEDIATE");
+}
+
+void SqliteDriver::commit()
+{
+    exec("COMMIT");
+}
+
+void SqliteDriver::rollback()
+{
+    exec("ROLLBACK");
+}
+
+} // namespace db

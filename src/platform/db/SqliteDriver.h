@@ -1,0 +1,42 @@
+#pragma once
+#include "Driver.h"
+#include "JetTranslator.h"
+
+struct sqlite3;
+
+namespace db {
+
+// The embedded engine: one SQLite file opened read-write (never created), in WAL mode, with
+// the Jet functions registered and the login checked against `_users`.
+class SqliteDriver : public Driver {
+public:
+    ~SqliteDriver() override;
+
+    QString provider() const override { return QStringLiteral("SQLite"); }
+    void open(const ConnectionParams &params) override;
+    void close() override;
+    bool isOpen() const override { return m_db != nullptr; }
+
+    QString translate(const QString &jetSql) override { return m_translator.translate(jetSql); }
+    QString quoteName(const QString &name) const override;
+
+    std::unique_ptr<Statement> prepare(const QByteArray &utf8, int &offset) override;
+
+    qint64 lastInsertId() const override;
+    bool inTransaction() const override;
+    void beginTransaction() override;
+    void commit() override;
+    void rollback() override;
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    void exec(const char *sql);
+    [[noreturn]] void fail(const QString &message);
+    void checkLogin(const QString &login, const QString &password);
+
+    sqlite3 *m_db = nullptr;
+    JetTranslator m_translator;
+};
+
+} // namespace db

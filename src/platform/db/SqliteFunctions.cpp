@@ -1,0 +1,470 @@
+#include "SqliteFunctions.h"
+
+#include "JetDate.h"
+
+#include <QChar>
+#include <QDateTime>
+#include <cmath>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+constexpr qint64 msPerDay = 86400000;
+
+bool truthy(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return sqlite3_value_int64(v) != 0;
+    case SQLITE_FLOAT:
+    case SQLITE_TEXT:
+        return sqlite3_value_double(v) != 0;
+    default:
+        return false;
+    }
+}
+
+// The day number a value stands for; false for Null and unreadable text.
+bool dayNumberOf(sqlite3_value *v, double &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        out = sqlite3_value_double(v);
+        return true;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        const auto parsed = parseDayNumber(text, sqlite3_value_bytes(v));
+        if (parsed)
+            out = *parsed;
+        return bool(parsed);
+    }
+    default:
+        return false;
+    }
+}
+
+void resultDate(sqlite3_context *ctx, sqlite3_value *v, const char *function)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double day = 0;
+    if (!dayNumberOf(v, day)) {
+        const QByteArray message = QByteArray(function) + ": неверная дата '" +
+                                   reinterpret_cast<const char *>(sqlite3_value_text(v)) + "'";
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+        return;
+    }
+    sqlite3_result_double(ctx, day);
+}
+
+void fnSwitch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (argc % 2 != 0) {
+        sqlite3_result_error(ctx, "SWITCH: нечётное число аргументов", -1);
+        return;
+    }
+    for (int i = 0; i < argc; i += 2) {
+        if (truthy(argv[i])) {
+            sqlite3_result_value(ctx, argv[i + 1]);
+            return;
+        }
+    }
+    sqlite3_result_null(ctx);
+}
+
+void fnCDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    resultDate(ctx, argv[0], "CDate");
+}
+
+double nowDayNumber()
+{
+    return toDayNumber(QDateTime::currentDateTime());
+}
+
+void fnDate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, qint64(std::floor(nowDayNumber())));
+}
+
+void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_double(ctx, nowDayNumber());
+}
+
+template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double day = 0;
+    if (!dayNumberOf(argv[0], day)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QDate date = dateOfDayNumber(day);
+    sqlite3_result_int(ctx, Part == 0 ? date.year() : Part == 1 ? date.month() : date.day());
+}
+
+void fnInt(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        sqlite3_result_null(ctx);
+        return;
+    case SQLITE_INTEGER:
+        sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+        return;
+    default: {
+        const double value = std::floor(sqlite3_value_double(argv[0]));
+        if (std::fabs(value) < 9.0e18)
+            sqlite3_result_int64(ctx, qint64(value));
+        else
+            sqlite3_result_double(ctx, value);
+    }
+    }
+}
+
+void fnIsNull(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const bool isNull = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+    if (argc == 1)
+        sqlite3_result_int(ctx, isNull ? -1 : 0);
+    else
+        sqlite3_result_value(ctx, isNull ? argv[1] : argv[0]);
+}
+
+void fnNz(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL)
+        sqlite3_result_value(ctx, argv[0]);
+    else if (argc == 2)
+        sqlite3_result_value(ctx, argv[1]);
+    else
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+}
+
+enum class Interval { Year, Quarter, Month, DayOfYear, Day, Weekday, Week, Hour, Minute, Second };
+
+bool intervalOf(sqlite3_value *v, Interval &out)
+{
+    const QByteArray text =
+        QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(v))).toLower();
+    static const struct {
+        const char *name;
+        Interval interval;
+    } names[] = {{"yyyy", Interval::Year},   {"q", Interval::Quarter}, {"m", Interval::Month},
+                 {"y", Interval::DayOfYear}, {"d", Interval::Day},     {"w", Interval::Weekday},
+                 {"ww", Interval::Week},     {"h", Interval::Hour},    {"n", Interval::Minute},
+                 {"s", Interval::Second}};
+    for (const auto &name : names) {
+        if (text == name.name) {
+            out = name.interval;
+            return true;
+        }
+    }
+    return false;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+double addTime(const QDate &date, qint64 ms, qint64 addMs)
+{
+    const qint64 total = ms + addMs;
+    const qint64 days = floorDiv(total, msPerDay);
+    return composeDayNumber(date.addDays(days), total - days * msPerDay);
+}
+
+void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Interval interval;
+    if (!intervalOf(argv[0], interval)) {
+        sqlite3_result_error(ctx, "DateAdd: неверный интервал", -1);
+        return;
+    }
+    double day = 0;
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !dayNumberOf(argv[2], day)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 n = std::llround(sqlite3_value_double(argv[1]));
+    QDate date;
+    qint64 ms = 0;
+    splitDayNumber(day, date, ms);
+    double result = 0;
+    switch (interval) {
+    case Interval::Year:
+        result = composeDayNumber(date.addYears(int(n)), ms);
+        break;
+    case Interval::Quarter:
+        result = composeDayNumber(date.addMonths(int(n * 3)), ms);
+        break;
+    case Interval::Month:
+        result = composeDayNumber(date.addMonths(int(n)), ms);
+        break;
+    case Interval::DayOfYear:
+    case Interval::Day:
+    case Interval::Weekday:
+        result = composeDayNumber(date.addDays(n), ms);
+        break;
+    case Interval::Week:
+        result = composeDayNumber(date.addDays(n * 7), ms);
+        break;
+    case Interval::Hour:
+        result = addTime(date, ms, n * 3600000);
+        break;
+    case Interval::Minute:
+        result = addTime(date, ms, n * 60000);
+        break;
+    case Interval::Second:
+        result = addTime(date, ms, n * 1000);
+        break;
+    }
+    sqlite3_result_double(ctx, result);
+}
+
+void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Interval interval;
+    if (!intervalOf(argv[0], interval)) {
+        sqlite3_result_error(ctx, "DateDiff: неверный интервал", -1);
+        return;
+    }
+    double from = 0, to = 0;
+    if (!dayNumberOf(argv[1], from) || !dayNumberOf(argv[2], to)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDate d1, d2;
+    qint64 ms1 = 0, ms2 = 0;
+    splitDayNumber(from, d1, ms1);
+    splitDayNumber(to, d2, ms2);
+    const qint64 j1 = d1.toJulianDay(), j2 = d2.toJulianDay();
+    qint64 result = 0;
+    switch (interval) {
+    case Interval::Year:
+        result = d2.year() - d1.year();
+        break;
+    case Interval::Quarter:
+        result = (d2.year() * 4 + (d2.month() - 1) / 3) - (d1.year() * 4 + (d1.month() - 1) / 3);
+        break;
+    case Interval::Month:
+        result = (d2.year() * 12 + d2.month()) - (d1.year() * 12 + d1.month());
+        break;
+    case Interval::DayOfYear:
+    case Interval::Day:
+        result = j2 - j1;
+        break;
+    case Interval::Weekday: // whole seven-day spans
+        result = (j2 - j1) / 7;
+        break;
+    case Interval::Week: // Sundays crossed; Julian day 6 is a Sunday
+        result = floorDiv(j2 + 1, 7) - floorDiv(j1 + 1, 7);
+        break;
+    case Interval::Hour:
+        result = (j2 * 24 + ms2 / 3600000) - (j1 * 24 + ms1 / 3600000);
+        break;
+    case Interval::Minute:
+        result = (j2 * 1440 + ms2 / 60000) - (j1 * 1440 + ms1 / 60000);
+        break;
+    case Interval::Second:
+        result = (j2 * 86400 + ms2 / 1000) - (j1 * 86400 + ms1 / 1000);
+        break;
+    }
+    sqlite3_result_int64(ctx, result);
+}
+
+// --- LIKE ---------------------------------------------------------------------------------
+
+char32_t fold(char32_t c)
+{
+    if (c < 128)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Decodes UTF-8 leniently (a stray byte stands for itself) and folds case.
+void decodeFolded(const unsigned char *s, int n, std::u32string &out)
+{
+    out.clear();
+    int i = 0;
+    while (i < n) {
+        const unsigned char b = s[i];
+        char32_t c = b;
+        int extra = 0;
+        if (b >= 0xF0 && b < 0xF8) {
+            c = b & 0x07;
+            extra = 3;
+        } else if (b >= 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+        } else if (b >= 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+        }
+        if (extra) {
+            bool ok = true;
+            for (int k = 1; k <= extra; ++k) {
+                if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                c = (c << 6) | (s[i + k] & 0x3F);
+            }
+            if (ok) {
+                out.push_back(fold(c));
+                i += extra + 1;
+                continue;
+            }
+            c = b;
+        }
+        out.push_back(fold(c));
+        ++i;
+    }
+}
+
+struct Pattern {
+    enum Kind : char32_t { Literal, One, Many };
+    struct Piece {
+        Kind kind;
+        char32_t ch;
+    };
+    std::vector<Piece> pieces;
+    char32_t escape = 0;
+    bool hasEscape = false;
+};
+
+Pattern *compilePattern(sqlite3_value *value, bool hasEscape, char32_t escape)
+{
+    auto *pattern = new Pattern;
+    pattern->hasEscape = hasEscape;
+    pattern->escape = escape;
+    std::u32string text;
+    decodeFolded(sqlite3_value_text(value), sqlite3_value_bytes(value), text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (hasEscape && c == escape && i + 1 < text.size()) {
+            pattern->pieces.push_back({Pattern::Literal, text[++i]});
+        } else if (c == U'%') {
+            if (pattern->pieces.empty() || pattern->pieces.back().kind != Pattern::Many)
+                pattern->pieces.push_back({Pattern::Many, 0});
+        } else if (c == U'_') {
+            pattern->pieces.push_back({Pattern::One, 0});
+        } else {
+            pattern->pieces.push_back({Pattern::Literal, c});
+        }
+    }
+    return pattern;
+}
+
+bool matches(const Pattern &pattern, const std::u32string &s)
+{
+    const auto &p = pattern.pieces;
+    size_t pi = 0, si = 0, starP = size_t(-1), starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() &&
+            (p[pi].kind == Pattern::One || (p[pi].kind == Pattern::Literal && p[pi].ch == s[si]))) {
+            ++pi;
+            ++si;
+        } else if (pi < p.size() && p[pi].kind == Pattern::Many) {
+            starP = pi++;
+            starS = si;
+        } else if (starP != size_t(-1)) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == Pattern::Many)
+        ++pi;
+    return pi == p.size();
+}
+
+void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+        (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool hasEscape = false;
+    char32_t escape = 0;
+    if (argc == 3) {
+        std::u32string e;
+        const auto *bytes = sqlite3_value_text(argv[2]);
+        const int n = sqlite3_value_bytes(argv[2]);
+        decodeFolded(bytes, n, e);
+        if (e.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        hasEscape = true;
+        escape = e[0];
+    }
+    auto *pattern = static_cast<Pattern *>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern || pattern->hasEscape != hasEscape || pattern->escape != escape) {
+        pattern = compilePattern(argv[0], hasEscape, escape);
+        sqlite3_set_auxdata(ctx, 0, pattern, [](void *p) { delete static_cast<Pattern *>(p); });
+        pattern = static_cast<Pattern *>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) { // the engine could not keep it
+            std::unique_ptr<Pattern> once(compilePattern(argv[0], hasEscape, escape));
+            thread_local std::u32string text;
+            decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text);
+            sqlite3_result_int(ctx, matches(*once, text) ? 1 : 0);
+            return;
+        }
+    }
+    thread_local std::u32string text;
+    decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text);
+    sqlite3_result_int(ctx, matches(*pattern, text) ? 1 : 0);
+}
+
+} // namespace
+
+int registerJetFunctions(sqlite3 *db)
+{
+    const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const int clock = SQLITE_UTF8;
+    using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
+    const struct {
+        const char *name;
+        int args;
+        int flags;
+        Fn fn;
+    } functions[] = {
+        {"switch", -1, pure, fnSwitch},
+        {"cdate", 1, pure, fnCDate},
+        {"date", 0, clock, fnDate},
+        {"now", 0, clock, fnNow},
+        {"year", 1, pure, fnDatePart<0>},
+        {"month", 1, pure, fnDatePart<1>},
+        {"day", 1, pure, fnDatePart<2>},
+        {"int", 1, pure, fnInt},
+        {"isnull", 1, pure, fnIsNull},
+        {"isnull", 2, pure, fnIsNull},
+        {"nz", 1, pure, fnNz},
+        {"nz", 2, pure, fnNz},
+        {"dateadd", 3, pure, fnDateAdd},
+        {"datediff", 3, pure, fnDateDiff},
+        {"like", 2, pure, fnLike},
+        {"like", 3, pure, fnLike},
+    };
+    for (const auto &f : functions) {
+        const int rc = sqlite3_create_function_v2(db, f.name, f.args, f.flags, nullptr, f.fn,
+                                                  nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace db

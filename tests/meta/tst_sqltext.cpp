@@ -1,0 +1,148 @@
+#include "TestRunner.h"
+#include "meta/SqlText.h"
+
+#include <QtTest>
+
+class TestSqlText : public QObject {
+    Q_OBJECT
+private slots:
+    void quoteNameDoesNotEscape()
+    {
+        QCOMPARE(QuoteName(QStringLiteral("Items")), QStringLiteral("[Items]"));
+        QCOMPARE(QuoteName(QString()), QStringLiteral("[]"));
+        QCOMPARE(QuoteName(QStringLiteral("a]b")), QStringLiteral("[a]b]"));
+    }
+
+    void quoteLiteralDoublesQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Книги"
+                               << "'Книги'";
+        QTest::newRow("empty") << ""
+                               << "''";
+        QTest::newRow("one quote") << "O'Brien"
+                                   << "'O''Brien'";
+        QTest::newRow("injection") << "x' or '1'='1"
+                                   << "'x'' or ''1''=''1'";
+    }
+    void quoteLiteralDoublesQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(QuoteLiteral(text), expected);
+    }
+
+    void stripComments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << "select 1"
+                              << "select 1";
+        QTest::newRow("two comments, text between stays") << "a/*one*/b /*two*/c"
+                                                          << "ab c";
+        QTest::newRow("list marker") << "from [P] AS [T]  /*Filter*/ where 1 = 1  and x"
+                                     << "from [P] AS [T]   where 1 = 1  and x";
+        QTest::newRow("join markers") << "from \r\n/*Join_b*/\r\n([L] [T])\r\n/*Join_e*/"
+                                      << "from \r\n\r\n([L] [T])\r\n";
+        QTest::newRow("unclosed stops") << "a/*b*/c/*d"
+                                        << "ac/*d";
+        QTest::newRow("close before open") << "a*/b/*c*/d"
+                                           << "a*/bd";
+        QTest::newRow("slash star slash") << "a/*/b*/c"
+                                          << "ac";
+    }
+    void stripComments()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(StripComments(text), expected);
+    }
+
+    void wholeWordReplacement_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("word") << "Items.Price * 2"
+                              << "Items"
+                              << "R.Price * 2";
+        QTest::newRow("any case") << "items.A + ITEMS.B"
+                                  << "Items"
+                                  << "R.A + R.B";
+        QTest::newRow("longer word") << "MyItems.Price"
+                                     << "Items"
+                                     << "MyItems.Price";
+        QTest::newRow("digit glued") << "Items2.Price"
+                                     << "Items"
+                                     << "Items2.Price";
+        QTest::newRow("hash is a word char") << "#Items# + Items#"
+                                             << "Items"
+                                             << "#Items# + Items#";
+        QTest::newRow("cyrillic glued") << "ЖItems.x"
+                                        << "Items"
+                                        << "ЖItems.x";
+        QTest::newRow("brackets") << "[Items].x"
+                                  << "Items"
+                                  << "[R].x";
+        QTest::newRow("regex characters are literal") << "a+b.x, aab.x"
+                                                      << "a+b"
+                                                      << "R.x, aab.x";
+        QTest::newRow("empty name") << "Items.x"
+                                    << ""
+                                    << "Items.x";
+    }
+    void wholeWordReplacement()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(ReplaceWholeWord(text, name, QStringLiteral("R")), expected);
+    }
+
+    void dollarProtectsTheName_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("aliasNames");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("aliased") << "(Items.Price * 2)" << true << "(Table_0.Price * 2)";
+        QTest::newRow("protected") << "($Items.Price * 2)" << true << "(Items.Price * 2)";
+        QTest::newRow("protected any case") << "($ITEMS.Price)" << true << "(Items.Price)";
+        QTest::newRow("mixed") << "($Items.A - Items.B)" << true << "(Items.A - Table_0.B)";
+        QTest::newRow("no aliasing") << "($Items.A - Items.B)" << false << "(Items.A - Items.B)";
+    }
+    void dollarProtectsTheName()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, aliasNames);
+        QFETCH(QString, expected);
+        QCOMPARE(SubstituteTableName(expression, QStringLiteral("Items"), QStringLiteral("Table_0"),
+                                     aliasNames),
+                 expected);
+    }
+
+    void aggregateNames()
+    {
+        const QStringList names{"SUM", "AVG", "MIN", "MAX", "COUNT"};
+        const QStringList suffixes{"@SUM", "@AVG", "@MIN", "@MAX", "@CNT"};
+        const QStringList captions{" - сумма", " - среднее", " - минимум", " - максимум",
+                                   " - количество"};
+        for (int kind = 0; kind < AggregateKindCount; ++kind) {
+            QCOMPARE(AggregateName(kind), names.at(kind));
+            QCOMPARE(AggregateSuffix(kind), suffixes.at(kind));
+            QCOMPARE(AggregateCaption(kind), captions.at(kind));
+        }
+        QVERIFY(AggregateName(5).isEmpty());
+    }
+
+    void markers()
+    {
+        QCOMPARE(WhereFilterMarker, QStringLiteral(" where 'Filter'<>''"));
+        QCOMPARE(ListFilterMarker, QStringLiteral("  /*Filter*/ where 1 = 1 "));
+        QCOMPARE(JoinBeginMarker, QStringLiteral("/*Join_b*/"));
+        QCOMPARE(JoinEndMarker, QStringLiteral("/*Join_e*/"));
+        QCOMPARE(TableAlias(12), QStringLiteral("Table_12"));
+    }
+};
+LUMBREL_TEST(TestSqlText)
+#include "tst_sqltext.moc"

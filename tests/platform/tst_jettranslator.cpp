@@ -1,0 +1,90 @@
+#include "TestRunner.h"
+#include "platform/db/JetTranslator.h"
+#include "platform/db/SqlTokenizer.h"
+
+#include <QtTest>
+
+using namespace db;
+
+class TestJetTranslator : public QObject {
+    Q_OBJECT
+private slots:
+    void translate_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("sqlite");
+        QTest::newRow("plain text unchanged")
+            << "select [T].id, [T].[Name] from [People] AS [T] where [T].Del = 0"
+            << "select [T].id, [T].[Name] from [People] AS [T] where [T].Del = 0";
+        QTest::newRow("true literal") << "select o.*, true AS Visible from o"
+                                      << "select o.*, -1 AS Visible from o";
+        QTest::newRow("false, any case") << "where x = FALSE or y = True"
+                                         << "where x = 0 or y = -1";
+        QTest::newRow("true in a string stays") << "select 'true', [true], \"false\" from t"
+                                                << "select 'true', [true], \"false\" from t";
+        QTest::newRow("true in comments stays") << "select 1 /* true */ -- false\r\nfrom t"
+                                                << "select 1 /* true */ -- false\r\nfrom t";
+        QTest::newRow("column named true after a dot") << "select t.true from t"
+                                                       << "select t.true from t";
+        QTest::newRow("owner prefix") << "select dbo._GetRightForObject(o.id, 1 ) Level from o"
+                                      << "select _GetRightForObject(o.id, 1 ) Level from o";
+        QTest::newRow("owner prefix in a sub-select")
+            << "id in (select id from dbo._GetRightRows ('x', 1))"
+            << "id in (select id from _GetRightRows ('x', 1))";
+        QTest::newRow("dbo inside a string stays") << "select 'dbo.x' from t"
+                                                   << "select 'dbo.x' from t";
+        QTest::newRow("alias of an earlier item") << "select a+1 as X, X*2 as Y from t"
+                                                  << "select a+1 as X, (a+1)*2 as Y from t";
+        QTest::newRow("chained aliases") << "select a AS P, P+1 AS Q, Q*2 AS R from t"
+                                         << "select a AS P, (a)+1 AS Q, ((a)+1)*2 AS R from t";
+        QTest::newRow("bracketed alias") << "select a+1 AS [X], [X] * 2 AS Y from t"
+                                         << "select a+1 AS [X], (a+1) * 2 AS Y from t";
+        QTest::newRow("qualified name is a column") << "select a AS X, t.X from t"
+                                                    << "select a AS X, t.X from t";
+        QTest::newRow("function of that name stays") << "select a AS Int, Int(b) from t"
+                                                     << "select a AS Int, Int(b) from t";
+        QTest::newRow("where clause untouched") << "select a+1 AS X from t where X > 1"
+                                                << "select a+1 AS X from t where X > 1";
+        QTest::newRow("sub-select keeps its own names")
+            << "select v AS Visible, (SELECT IIF(Visible, 1, 0) FROM S) AS SV, "
+               "IIF(SV IS NULL, 1, SV) AS F from t"
+            << "select v AS Visible, (SELECT IIF(Visible, 1, 0) FROM S) AS SV, "
+               "IIF(((SELECT IIF(Visible, 1, 0) FROM S)) IS NULL, 1, ((SELECT IIF(Visible, 1, "
+               "0) FROM S))) AS F from t";
+        QTest::newRow("comment in the item does not swallow the line")
+            << "select a -- note\r\n AS X, X from t"
+            << "select a -- note\r\n AS X, (a) from t";
+    }
+    void translate()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QString, sqlite);
+        QCOMPARE(JetTranslator::translateText(jet), sqlite);
+        JetTranslator cached;
+        QCOMPARE(cached.translate(jet), sqlite);
+        QCOMPARE(cached.translate(jet), sqlite);
+    }
+
+    void parameters_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("one") << "select * from _users where id = :uid"
+                             << QStringList{QStringLiteral("uid")};
+        QTest::newRow("repeated, any case")
+            << "where a = :P and b = :p or c = :q"
+            << QStringList{QStringLiteral("P"), QStringLiteral("q")};
+        QTest::newRow("not in strings, names or comments")
+            << "select ':a', [x:b], \"y:c\" /* :d */ -- :e\r\n from t where f = :f"
+            << QStringList{QStringLiteral("f")};
+        QTest::newRow("time literal is no parameter") << "select '12:30' from t" << QStringList{};
+    }
+    void parameters()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        QCOMPARE(sqlParameterNames(sql), names);
+    }
+};
+LUMBREL_TEST(TestJetTranslator)
+#include "tst_jettranslator.moc"
