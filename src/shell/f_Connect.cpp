@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -115,6 +116,14 @@ void centreOnScreen(QWidget *window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+// Only a file that starts like an SQLite database is tried: the engine would take an empty
+// file for a new database and write to it.
+bool looksLikeSQLite(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 bool shiftFromKeyboard()
@@ -532,7 +541,8 @@ bool ResolveConnection(db::Connection &connection, const ConnectOptions &options
             return true;
     }
 
-    if (QFileInfo(options.programFolder + QStringLiteral("/Data.db")).isFile()) {
+    const QString local = options.programFolder + QStringLiteral("/Data.db");
+    if (QFileInfo(local).isFile() && looksLikeSQLite(local)) {
         dialog.UseLocalDatabase();
         if (dialog.ConnectAndIdentify())
             return true;
