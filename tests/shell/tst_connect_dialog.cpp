@@ -243,8 +243,8 @@ private slots:
         dialog.params().ParseConnectionString(
             QStringLiteral("Provider=SQLite;User ID=x' or '1'='1;Password=;Data Source=%1;")
                 .arg(dbPath()));
-        if (!dialog.ConnectAndIdentify())
-            QSKIP("the provider refuses an unknown login");
+        // The provider lets a login without a users row in with the empty password.
+        QVERIFY(dialog.ConnectAndIdentify());
         QCOMPARE(ConnectInfo.UserId, -1);
         QCOMPARE(ConnectInfo.Login, QString());
         QCOMPARE(ConnectInfo.StaffId, -1);
