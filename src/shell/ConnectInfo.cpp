@@ -1,0 +1,3 @@
+#include "ConnectInfo.h"
+
+TConnectInfo ConnectInfo;

@@ -1,0 +1,373 @@
+// The login dialog on its own: layouts, focus, authentication controls, the OK button and the
+// choice of user.
+#include "RecordingMessages.h"
+#include "TestRunner.h"
+#include "platform/db/Connection.h"
+#include "shell/ConnectInfo.h"
+#include "shell/f_Connect.h"
+#include "tst_connect_fixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace connecttest;
+
+namespace {
+
+template <typename T> T *child(QWidget &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+} // namespace
+
+class TestConnectDialog : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<testsupport::RecordingMessages> m_messages;
+
+    QString dbPath() const { return m_dir->path() + QStringLiteral("/catalogue.db"); }
+
+    // A dialog set up to log in to the test file with the given login and password.
+    void fillFileLogin(TFConnect &dialog, const QString &login, const QString &password)
+    {
+        dialog.params().ParseConnectionString(
+            QStringLiteral("Provider=SQLite;Data Source=%1;").arg(dbPath()));
+        child<QLineEdit>(dialog, "edLogin1")->setText(login);
+        child<QLineEdit>(dialog, "edSQLPassword1")->setText(password);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        createCatalogue(dbPath(), defaultUsers());
+        m_messages = std::make_unique<testsupport::RecordingMessages>();
+        resetState();
+    }
+
+    void cleanup()
+    {
+        m_messages.reset();
+        resetState();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void layoutsAndHeights()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Идентификация"));
+        QVERIFY(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(child<QPushButton>(dialog, "btnOK")->text(), QStringLiteral("ОК"));
+        QVERIFY(child<QPushButton>(dialog, "btnOK")->isDefault());
+        QCOMPARE(child<QPushButton>(dialog, "btnCancel")->text(), QStringLiteral("Отмена"));
+        dialog.SetLayout(1);
+        dialog.show();
+        QCOMPARE(dialog.height(), 260);
+        QVERIFY(child<QWidget>(dialog, "Panel2")->isVisible());
+        QVERIFY(!child<QWidget>(dialog, "Panel3")->isVisible());
+        dialog.SetLayout(2);
+        QCOMPARE(dialog.height(), 120);
+        QVERIFY(!child<QWidget>(dialog, "Panel2")->isVisible());
+        QVERIFY(child<QWidget>(dialog, "Panel3")->isVisible());
+        QCOMPARE(child<QLineEdit>(dialog, "edSQLPassword1")->echoMode(), QLineEdit::Password);
+        QCOMPARE(child<QLineEdit>(dialog, "edSQLPassword")->echoMode(), QLineEdit::Password);
+    }
+
+    void authenticationControlsFollowTheRadioButtons()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        auto *windows = child<QRadioButton>(dialog, "rbWindows");
+        auto *server = child<QRadioButton>(dialog, "rbSQLServer");
+        auto *login = child<QLineEdit>(dialog, "edLogin");
+        auto *password = child<QLineEdit>(dialog, "edSQLPassword");
+        const QColor face = QPalette().color(QPalette::Button);
+        const QColor window = QPalette().color(QPalette::Base);
+        QVERIFY(windows->isChecked());
+        QVERIFY(!login->isEnabled());
+        QVERIFY(!password->isEnabled());
+        QCOMPARE(login->palette().color(QPalette::Base), face);
+        server->setChecked(true);
+        QVERIFY(login->isEnabled());
+        QVERIFY(password->isEnabled());
+        QCOMPARE(password->palette().color(QPalette::Base), window);
+        windows->setChecked(true);
+        QVERIFY(!password->isEnabled());
+        QCOMPARE(password->palette().color(QPalette::Base), face);
+    }
+
+    void focusWhenShown_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("serverLogin");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("file, no login")
+            << 2 << QStringLiteral("  ") << false << QStringLiteral("edLogin1");
+        QTest::newRow("file, login")
+            << 2 << QStringLiteral("Admin") << false << QStringLiteral("edSQLPassword1");
+        QTest::newRow("server login") << 1 << QString() << true << QStringLiteral("edSQLPassword");
+    }
+
+    void focusWhenShown()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, login);
+        QFETCH(bool, serverLogin);
+        QFETCH(QString, focused);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.SetLayout(layout);
+        child<QLineEdit>(dialog, "edLogin1")->setText(login);
+        child<QRadioButton>(dialog, "rbSQLServer")->setChecked(serverLogin);
+        dialog.show();
+        QVERIFY(dialog.focusWidget());
+        QCOMPARE(dialog.focusWidget()->objectName(), focused);
+    }
+
+    void serverLayoutIsPrefilled_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("operating-system user")
+            << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog=things;"
+                              "Integrated Security=SSPI;User ID=ignored;")
+            << true << QString();
+        QTest::newRow("server user")
+            << QStringLiteral("Provider=PostgreSQL;Data Source=srv;Initial Catalog=things;"
+                              "User ID=anna;")
+            << false << QStringLiteral("anna");
+    }
+
+    void serverLayoutIsPrefilled()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, windows);
+        QFETCH(QString, login);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.SetLayout(1);
+        dialog.params().ParseConnectionString(text);
+        Answerer answers;
+        answers.then([](QDialog &d) {
+            d.reject();
+            return d.result();
+        });
+        QVERIFY(!dialog.PromptLogin());
+        QCOMPARE(child<QComboBox>(dialog, "cbServerName")->currentText(), QStringLiteral("srv"));
+        QCOMPARE(child<QComboBox>(dialog, "cbBases")->currentText(), QStringLiteral("things"));
+        QCOMPARE(child<QRadioButton>(dialog, "rbWindows")->isChecked(), windows);
+        QCOMPARE(child<QRadioButton>(dialog, "rbSQLServer")->isChecked(), !windows);
+        QCOMPARE(child<QLineEdit>(dialog, "edLogin")->text(), login);
+    }
+
+    void emptyTextPromptsNothing()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.params().ParseConnectionString(QStringLiteral("  "));
+        Answerer answers;
+        QVERIFY(!dialog.PromptLogin());
+        QVERIFY(answers.seen.isEmpty());
+    }
+
+    void wrongPasswordKeepsTheDialogOpen()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        fillFileLogin(dialog, QStringLiteral("Admin"), QStringLiteral("wrong"));
+        dialog.btnOKClick();
+        QCOMPARE(int(m_messages->messages.size()), 1);
+        QCOMPARE(m_messages->messages[0].icon, MessageIcon::Warning);
+        QCOMPARE(m_messages->messages[0].caption, QStringLiteral("Внимание"));
+        QCOMPARE(m_messages->messages[0].text,
+                 QStringLiteral("Неверное имя пользователя или пароль"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!connection.isOpen());
+        QVERIFY(storedRaw().isEmpty());
+        // A second try with the right password goes through.
+        child<QLineEdit>(dialog, "edSQLPassword1")->clear();
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ConnectInfo.UserId, 1);
+    }
+
+    void storedPasswordHashIsChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right") << QStringLiteral("secret") << true;
+        QTest::newRow("right, blanks trimmed") << QStringLiteral("  secret ") << true;
+        QTest::newRow("wrong") << QStringLiteral("Secret") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+
+    void storedPasswordHashIsChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFile::remove(dbPath());
+        createCatalogue(dbPath(),
+                        {{4, QStringLiteral("Keeper"), 0, false, QStringLiteral("secret")}});
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        fillFileLogin(dialog, QStringLiteral("Keeper"), typed);
+        Answerer answers;
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(m_messages->texts(),
+                 accepted ? QStringList()
+                          : QStringList{QStringLiteral("Неверное имя пользователя или пароль")});
+        QCOMPARE(ConnectInfo.UserId, accepted ? 4 : -1);
+        // The stored string keeps the password item that worked.
+        QCOMPARE(storedText().contains(QStringLiteral("Password=secret;")), accepted);
+    }
+
+    void loginLookupIsBound()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.params().ParseConnectionString(
+            QStringLiteral("Provider=SQLite;User ID=x' or '1'='1;Password=;Data Source=%1;")
+                .arg(dbPath()));
+        // The provider lets a login without a users row in with the empty password.
+        QVERIFY(dialog.ConnectAndIdentify());
+        QCOMPARE(ConnectInfo.UserId, -1);
+        QCOMPARE(ConnectInfo.Login, QString());
+        QCOMPARE(ConnectInfo.StaffId, -1);
+        QCOMPARE(ConnectInfo.Connection, &connection);
+    }
+
+    void userListIsOffered_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("known login") << QStringLiteral("Admin") << false << false << QString();
+        QTest::newRow("known login with Shift") << QStringLiteral("Admin") << true << true
+                                                << QStringLiteral("Иванов Иван Иванович (Admin)");
+        QTest::newRow("login without a users row")
+            << QStringLiteral("Guest") << false << true << QString();
+    }
+
+    void userListIsOffered()
+    {
+        QFETCH(QString, login);
+        QFETCH(bool, shift);
+        QFETCH(bool, offered);
+        QFETCH(QString, selected);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.setShiftCheck([shift] { return shift; });
+        fillFileLogin(dialog, login, QString());
+        Answerer answers;
+        QStringList entries;
+        QString preselected, caption;
+        QSize size;
+        if (offered) {
+            answers.then([&](QDialog &window) {
+                caption = window.windowTitle();
+                size = window.size();
+                auto *users = child<QComboBox>(window, "cbUsers");
+                for (int i = 0; i < users->count(); ++i)
+                    entries << users->itemText(i);
+                preselected = users->currentText();
+                users->setCurrentIndex(
+                    users->findText(QStringLiteral("Петров Пётр Петрович (Reader)")));
+                return int(QDialog::Rejected); // closed by its border icon
+            });
+        }
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(answers.seen.size(), offered ? 1 : 0);
+        QCOMPARE(m_messages->waitDepth, 0);
+        QCOMPARE(m_messages->waitCount > 0, offered);
+        if (!offered) {
+            QCOMPARE(ConnectInfo.UserId, 1);
+            return;
+        }
+        QCOMPARE(caption, QStringLiteral("Выберете пользователя"));
+        QCOMPARE(size, QSize(450, 70));
+        // Deleted users are left out; sorted by the shown text.
+        QCOMPARE(entries, (QStringList{QStringLiteral("Иванов Иван Иванович (Admin)"),
+                                       QStringLiteral("Петров Пётр Петрович (Reader)")}));
+        QCOMPARE(preselected, selected);
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Reader"));
+        QCOMPARE(ConnectInfo.StaffId, 2);
+    }
+
+    void noChoiceFallsBackToTheConnectionsLogin()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.setShiftCheck([] { return true; });
+        fillFileLogin(dialog, QStringLiteral("Reader"), QString());
+        Answerer answers;
+        answers.then([](QDialog &window) {
+            child<QComboBox>(window, "cbUsers")->setCurrentIndex(-1);
+            return int(QDialog::Rejected);
+        });
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Reader"));
+    }
+
+    void chooseUserWithoutStaffTable()
+    {
+        QFile::remove(dbPath());
+        createCatalogue(dbPath(), defaultUsers());
+        db::Connection connection;
+        connection.setConnectionString(
+            QStringLiteral("Provider=SQLite;User ID=Admin;Password=;Data Source=%1;")
+                .arg(dbPath()));
+        connection.open();
+        connection.execute(QStringLiteral("DROP TABLE OK_Staff"));
+        TFConnect dialog(&connection);
+        Answerer answers;
+        QStringList entries;
+        answers.then([&](QDialog &window) {
+            auto *users = child<QComboBox>(window, "cbUsers");
+            for (int i = 0; i < users->count(); ++i)
+                entries << users->itemText(i);
+            return int(QDialog::Rejected);
+        });
+        QCOMPARE(dialog.ChooseUser(2), 2);
+        QCOMPARE(entries, (QStringList{QStringLiteral("Admin"), QStringLiteral("Reader")}));
+    }
+
+    void unreachableServerLeavesTheListEmpty()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.SetLayout(1);
+        child<QComboBox>(dialog, "cbServerName")->setCurrentText(QStringLiteral("/nonexistent"));
+        child<QComboBox>(dialog, "cbBases")->addItem(QStringLiteral("stale"));
+        dialog.ListServerDatabases();
+        QCOMPARE(child<QComboBox>(dialog, "cbBases")->count(), 0);
+        QVERIFY(m_messages->messages.isEmpty());
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(dialog.params().GetParam(QStringLiteral("Provider")),
+                 QStringLiteral("PostgreSQL"));
+        QCOMPARE(dialog.params().GetParam(QStringLiteral("Integrated Security")),
+                 QStringLiteral("SSPI"));
+        QVERIFY(!dialog.params().HasParam(QStringLiteral("User ID")));
+    }
+};
+LUMBREL_TEST(TestConnectDialog)
+#include "tst_connect_dialog.moc"

@@ -1,0 +1,397 @@
+// The order of the connection sources at start-up, each present or absent.
+#include "RecordingMessages.h"
+#include "TestDatabase.h"
+#include "TestRunner.h"
+#include "platform/db/Connection.h"
+#include "shell/ConnectInfo.h"
+#include "shell/Des.h"
+#include "shell/f_Connect.h"
+#include "tst_connect_fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace connecttest;
+
+namespace {
+
+const QString NoConnection = QStringLiteral("Нет соединения с базой данных");
+const QString WrongLogin = QStringLiteral("Неверное имя пользователя или пароль");
+
+QString sqliteString(const QString &path, const QString &user = QStringLiteral("Admin"),
+                     bool withPassword = true)
+{
+    return QStringLiteral("Provider=SQLite;User ID=%1;%2Data Source=%3;")
+        .arg(user, withPassword ? QStringLiteral("Password=;") : QString(), path);
+}
+
+int cancel(QDialog &dialog)
+{
+    dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    return dialog.result();
+}
+
+int clickOK(QDialog &dialog)
+{
+    dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+    return dialog.result();
+}
+
+} // namespace
+
+class TestConnectResolve : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir *m_dir = nullptr;
+    std::unique_ptr<testsupport::RecordingMessages> m_messages;
+
+    QString folder() const { return m_dir->path() + QStringLiteral("/program"); }
+    QString localDb() const { return folder() + QStringLiteral("/Data.db"); }
+    QString otherDb() const { return m_dir->path() + QStringLiteral("/other.db"); }
+
+    ConnectOptions options(const QStringList &arguments = {}, bool shift = false) const
+    {
+        ConnectOptions o;
+        o.arguments = arguments;
+        o.programFolder = folder();
+        o.shiftHeld = [shift] { return shift; };
+        return o;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = new QTemporaryDir;
+        QDir().mkpath(folder());
+        createCatalogue(otherDb(), defaultUsers());
+        m_messages = std::make_unique<testsupport::RecordingMessages>();
+        resetState();
+    }
+
+    void cleanup()
+    {
+        m_messages.reset();
+        resetState();
+        delete m_dir;
+        m_dir = nullptr;
+    }
+
+    void localDatabaseStartsSilently()
+    {
+        createCatalogue(localDb(), defaultUsers());
+        Answerer answers;
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QVERIFY(connection.isOpen());
+        QVERIFY(answers.seen.isEmpty());
+        QVERIFY(m_messages->messages.isEmpty());
+        QCOMPARE(ConnectInfo.Connection, &connection);
+        QCOMPARE(ConnectInfo.UserId, 1);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Admin"));
+        QCOMPARE(ConnectInfo.StaffId, 1);
+        // Exactly four items in this order, each followed by ";", padded to whole blocks.
+        const QString expected =
+            QStringLiteral("Provider=SQLite;User ID=Admin;Password=;Data Source=%1;")
+                .arg(localDb());
+        QCOMPARE(storedText(), expected);
+        QCOMPARE(storedRaw().size(), int((expected.toUtf8().size() + 7) / 8 * 8));
+    }
+
+    void catalogueTemplateAsLocalDatabase()
+    {
+        QVERIFY(QFile::copy(testsupport::TestDatabase().path(), localDb()));
+        Answerer answers;
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QVERIFY(answers.seen.isEmpty());
+        QCOMPARE(ConnectInfo.UserId, 1);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Admin"));
+        QCOMPARE(ConnectInfo.StaffId, 0); // no staff record: Null reads as 0
+    }
+
+    void commandLineOverridesEverySource()
+    {
+        createCatalogue(localDb(), defaultUsers());
+        storeRaw(Encipher(sqliteString(localDb())));
+        writeFile(folder() + QStringLiteral("/ConnectInfo.ini"), Encipher(sqliteString(localDb())));
+        Answerer answers;
+        db::Connection connection;
+        const QString argument = sqliteString(otherDb(), QStringLiteral("Reader"));
+        QVERIFY(ResolveConnection(connection, options({argument, QStringLiteral("ignored")})));
+        QVERIFY(answers.seen.isEmpty());
+        QVERIFY(m_messages->messages.isEmpty());
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Reader"));
+        QCOMPARE(storedText(), argument);
+    }
+
+    void failedCommandLineShowsErrorThenServerDialog_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("missing file")
+            << sqliteString(QStringLiteral("/nonexistent/folder/none.db"));
+        QTest::newRow("no equals sign") << QStringLiteral("garbage");
+        QTest::newRow("unknown provider") << QStringLiteral("Provider=Nothing;Data Source=x;");
+    }
+
+    void failedCommandLineShowsErrorThenServerDialog()
+    {
+        QFETCH(QString, argument);
+        createCatalogue(localDb(), defaultUsers());
+        Answerer answers;
+        int layout = 0, height = 0;
+        answers.then([&](QDialog &dialog) {
+            layout = static_cast<TFConnect &>(dialog).Layout();
+            height = dialog.height();
+            return cancel(dialog);
+        });
+        db::Connection connection;
+        // Cancelling goes on with the next source: Data.db.
+        QVERIFY(ResolveConnection(connection, options({argument})));
+        QCOMPARE(answers.seen, QStringList{QStringLiteral("FConnect")});
+        QCOMPARE(layout, 1);
+        QCOMPARE(height, 260);
+        QCOMPARE(int(m_messages->messages.size()), 1);
+        QCOMPARE(m_messages->messages[0].icon, MessageIcon::Error);
+        QCOMPARE(m_messages->messages[0].caption, QStringLiteral("Внимание"));
+        QCOMPARE(m_messages->messages[0].text, NoConnection);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Admin"));
+        QVERIFY(!QFile::exists(QStringLiteral("/nonexistent/folder/none.db")));
+    }
+
+    void failedCommandLineAnsweredInTheDialog()
+    {
+        Answerer answers;
+        answers.then([&](QDialog &dialog) {
+            m_messages->fileNames.enqueue(otherDb());
+            // The server layout's OK still logs in to a file; Data Source was the argument's.
+            dialog.findChild<QLineEdit *>(QStringLiteral("edLogin1"))
+                ->setText(QStringLiteral("Reader"));
+            return clickOK(dialog);
+        });
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options({QStringLiteral("Provider=SQLite;")})));
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(storedText(), QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security "
+                                              "Info=False;User ID=Reader;Password=;")
+                                   .arg(otherDb()));
+    }
+
+    void storedStringWithPasswordConnectsSilently()
+    {
+        storeRaw(Encipher(sqliteString(otherDb(), QStringLiteral("Reader"))));
+        Answerer answers;
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QVERIFY(answers.seen.isEmpty());
+        QCOMPARE(ConnectInfo.UserId, 2);
+    }
+
+    void storedStringWithoutPasswordShowsPrefilledDialog()
+    {
+        storeRaw(Encipher(sqliteString(otherDb(), QStringLiteral("Reader"), false)));
+        Answerer answers;
+        QString prefilled;
+        QWidget *focused = nullptr;
+        answers.then([&](QDialog &dialog) {
+            dialog.show();
+            prefilled = dialog.findChild<QLineEdit *>(QStringLiteral("edLogin1"))->text();
+            focused = dialog.focusWidget();
+            return clickOK(dialog);
+        });
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QCOMPARE(answers.seen, QStringList{QStringLiteral("FConnect")});
+        QCOMPARE(prefilled, QStringLiteral("Reader"));
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), QStringLiteral("edSQLPassword1"));
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QVERIFY(m_messages->filters.isEmpty());
+        // The string that worked is stored again, now with its password item.
+        QVERIFY(storedText().contains(QStringLiteral("Password=;")));
+    }
+
+    void connectInfoFileIsReadWhenNothingIsStored()
+    {
+        const QString ini = folder() + QStringLiteral("/ConnectInfo.ini");
+        writeFile(ini, Encipher(sqliteString(otherDb(), QStringLiteral("Reader"))));
+        const QByteArray before = fileBytes(ini);
+        Answerer answers;
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QVERIFY(answers.seen.isEmpty());
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(fileBytes(ini), before);
+    }
+
+    void storedValueWinsOverConnectInfoFile()
+    {
+        writeFile(folder() + QStringLiteral("/ConnectInfo.ini"),
+                  Encipher(sqliteString(otherDb(), QStringLiteral("Admin"))));
+        storeRaw(Encipher(sqliteString(otherDb(), QStringLiteral("Reader"))));
+        Answerer answers;
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QCOMPARE(ConnectInfo.UserId, 2);
+    }
+
+    void emptyDialogAtTheEnd()
+    {
+        Answerer answers;
+        int layout = 0, height = 0;
+        answers.then([&](QDialog &dialog) {
+            layout = static_cast<TFConnect &>(dialog).Layout();
+            height = dialog.height();
+            return cancel(dialog);
+        });
+        db::Connection connection;
+        QVERIFY(!ResolveConnection(connection, options()));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(layout, 2);
+        QCOMPARE(height, 120);
+        QVERIFY(m_messages->messages.isEmpty());
+        QVERIFY(storedRaw().isEmpty());
+    }
+
+    void emptyDialogChoosesAFile()
+    {
+        Answerer answers;
+        answers.then([&](QDialog &dialog) {
+            m_messages->fileNames.enqueue(otherDb());
+            dialog.findChild<QLineEdit *>(QStringLiteral("edLogin1"))
+                ->setText(QStringLiteral("  Admin "));
+            return clickOK(dialog);
+        });
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QCOMPARE(m_messages->filters, QStringList{QStringLiteral("Файл базы данных|*.db")});
+        QCOMPARE(ConnectInfo.UserId, 1);
+        QCOMPARE(storedText(), QStringLiteral("Provider=SQLite;Data Source=%1;Persist Security "
+                                              "Info=False;User ID=Admin;Password=;")
+                                   .arg(otherDb()));
+    }
+
+    void alreadyOpenConnectionFails()
+    {
+        createCatalogue(localDb(), defaultUsers());
+        db::Connection connection;
+        connection.setConnectionString(sqliteString(otherDb()));
+        connection.open();
+        Answerer answers;
+        QVERIFY(!ResolveConnection(connection, options()));
+        QVERIFY(answers.seen.isEmpty());
+        QVERIFY(storedRaw().isEmpty());
+    }
+
+    // Data that is not ours ends in the empty dialog without a message.
+    void foreignStoredValue_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("not whole blocks") << QByteArray("0123456789");
+        QTest::newRow("random blocks") << QByteArray::fromHex("8f3a11d0e2b7c4590a6e5d3c2b1f0e9d");
+        QTest::newRow("no equals sign") << Encipher(QStringLiteral("just some text;more"));
+        QTest::newRow("another key") << des::encrypt("12345678", sqliteString("/x.db").toUtf8());
+        QTest::newRow("only blanks") << Encipher(QStringLiteral("   ;  "));
+    }
+
+    void foreignStoredValue()
+    {
+        QFETCH(QByteArray, data);
+        storeRaw(data);
+        Answerer answers;
+        QString login;
+        answers.then([&](QDialog &dialog) {
+            login = dialog.findChild<QLineEdit *>(QStringLiteral("edLogin1"))->text();
+            return cancel(dialog);
+        });
+        db::Connection connection;
+        QVERIFY(!ResolveConnection(connection, options()));
+        QCOMPARE(answers.seen.size(), 1);
+        QVERIFY(login.isEmpty());
+        QVERIFY(m_messages->messages.isEmpty());
+        QCOMPARE(storedRaw(), data);
+    }
+
+    void foreignConnectInfoFile_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not whole blocks") << QByteArray("[Section]\nkey=value\n");
+        QTest::newRow("random blocks") << QByteArray::fromHex("00112233445566778899aabbccddeeff");
+        QTest::newRow("no equals sign") << Encipher(QStringLiteral("alpha;beta"));
+    }
+
+    void foreignConnectInfoFile()
+    {
+        QFETCH(QByteArray, data);
+        const QString ini = folder() + QStringLiteral("/ConnectInfo.ini");
+        writeFile(ini, data);
+        Answerer answers;
+        answers.then(cancel);
+        db::Connection connection;
+        QVERIFY(!ResolveConnection(connection, options()));
+        QCOMPARE(answers.seen.size(), 1);
+        QVERIFY(m_messages->messages.isEmpty());
+        QCOMPARE(fileBytes(ini), data);
+    }
+
+    void unusableLocalDatabase_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text file") << QByteArray("this is not a database\n");
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("sqlite without users") << QByteArray("sqlite");
+    }
+
+    // Data.db that does not open continues silently with the stored sources.
+    void unusableLocalDatabase()
+    {
+        QFETCH(QByteArray, content);
+        if (content == "sqlite") {
+            createBareDatabase(localDb());
+        } else {
+            writeFile(localDb(), content);
+        }
+        const QByteArray before = fileBytes(localDb());
+        storeRaw(Encipher(sqliteString(otherDb(), QStringLiteral("Reader"))));
+        Answerer answers;
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options()));
+        QVERIFY(answers.seen.isEmpty());
+        QVERIFY(m_messages->messages.isEmpty());
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(fileBytes(localDb()), before);
+        QVERIFY(storedText().contains(otherDb()));
+    }
+
+    void readOnlyLocalDatabaseIsLeftUnchanged()
+    {
+        createCatalogue(localDb(), defaultUsers());
+        QFile::setPermissions(localDb(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        const QByteArray before = fileBytes(localDb());
+        Answerer answers;
+        answers.then(cancel); // only when it does not open
+        db::Connection connection;
+        const bool connected = ResolveConnection(connection, options());
+        QVERIFY(m_messages->messages.isEmpty());
+        QCOMPARE(connected, answers.seen.isEmpty());
+        QCOMPARE(fileBytes(localDb()), before);
+    }
+
+    void missingLocalDatabaseIsNotCreated()
+    {
+        Answerer answers;
+        answers.then(cancel);
+        db::Connection connection;
+        QVERIFY(!ResolveConnection(connection, options()));
+        QVERIFY(!QFile::exists(localDb()));
+    }
+};
+
+LUMBREL_TEST(TestConnectResolve)
+#include "tst_connect_resolve.moc"
