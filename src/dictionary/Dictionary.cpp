@@ -4,6 +4,7 @@
 #include "meta/FieldNaming.h"
 #include "meta/MetaRow.h"
 #include "meta/SqlText.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 
@@ -230,7 +231,12 @@ db::Query *TDictionary::OpenQuery(const QString &condition, bool history)
     if (!condition.isEmpty())
         text += QStringLiteral(" and ") + WithoutLeadingWhere(condition);
     ResultQuery->setSql(text);
-    ResultQuery->open();
+    try {
+        ResultQuery->open();
+    } catch (const db::DbError &error) {
+        // A catalogue expression the engine rejects: say which statement it was.
+        throw db::DbError(error.message() + CRLF + text);
+    }
     if (MainTable)
         SetUpdateProperties(*ResultQuery, text, MainTable->Name, MainTable->GetAliasSQL());
     ArrangeFields(*ResultQuery);
