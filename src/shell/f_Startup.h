@@ -1,0 +1,18 @@
+#pragma once
+#include <functional>
+
+class QApplication;
+
+namespace db {
+class Connection;
+}
+
+// The program's run: the data modules, the start-up (splash, connection and login, rights,
+// theme) and, when a connection was made, the main window and the message loop.
+struct StartupHooks {
+    std::function<bool(db::Connection &)> resolveConnection;
+    std::function<int()> userId;
+    bool showSplash = true;
+};
+
+int RunApplication(QApplication &app, const StartupHooks &hooks);
