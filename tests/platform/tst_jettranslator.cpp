@@ -29,8 +29,27 @@ private slots:
         QTest::newRow("owner prefix") << "select dbo._GetRightForObject(o.id, 1 ) Level from o"
                                       << "select _GetRightForObject(o.id, 1 ) Level from o";
         QTest::newRow("owner prefix in a sub-select")
-            << "id in (select id from dbo._GetRightRows ('x', 1))"
-            << "id in (select id from _GetRightRows ('x', 1))";
+            << "id in (select id from dbo.People where x = 1)"
+            << "id in (select id from People where x = 1)";
+        const QString rightRows =
+            QStringLiteral("(select rr.row_id AS id from _Right_Rows AS rr inner join _objects "
+                           "AS rob on rob.id = rr.object_id where rob.Name = (%1) and "
+                           "rr.user_id = (%2))");
+        QTest::newRow("right rows function becomes a sub-select")
+            << " and [Table_0].id in  (select id from dbo._GetRightRows ('x', 1))"
+            << " and [Table_0].id in  (select id from " + rightRows.arg("'x'", "1") + ")";
+        QTest::newRow("right rows without owner, quote in the name, any case")
+            << "id in (select id from _getrightrows('O''Hara',7))"
+            << "id in (select id from " + rightRows.arg("'O''Hara'", "7") + ")";
+        QTest::newRow("right rows in a join")
+            << "select t.* from t join _GetRightRows('x', 2) r on r.id = t.id"
+            << "select t.* from t join " + rightRows.arg("'x'", "2") + " r on r.id = t.id";
+        QTest::newRow("right rows name in a string stays") << "select '_GetRightRows(1, 2)' from t"
+                                                           << "select '_GetRightRows(1, 2)' from t";
+        QTest::newRow("right rows with one argument stays") << "select id from _GetRightRows('x')"
+                                                            << "select id from _GetRightRows('x')";
+        QTest::newRow("right rows outside a from stays") << "select _GetRightRows('x', 1) from t"
+                                                         << "select _GetRightRows('x', 1) from t";
         QTest::newRow("dbo inside a string stays") << "select 'dbo.x' from t"
                                                    << "select 'dbo.x' from t";
         QTest::newRow("alias of an earlier item") << "select a+1 as X, X*2 as Y from t"

@@ -273,6 +273,28 @@ private slots:
         QVERIFY(!fio->isVisible());
     }
 
+    void fieldPositionsMoveFieldsAndRandomAccess()
+    {
+        dbtest::ScratchDb file(schema);
+        auto connection = file.connect();
+        Query q(connection.get());
+        q.setSql(QStringLiteral("select id, FIO, Adress from hl_People order by id"));
+        q.open();
+        Field *adress = q.findField(QStringLiteral("Adress"));
+        q.setFieldPosition(*adress, 0);
+        QCOMPARE(&q.field(0), adress);
+        QCOMPARE(q.field(1).name(), QStringLiteral("id"));
+        QCOMPARE(q.field(2).name(), QStringLiteral("FIO"));
+        QCOMPARE(q.stringAt(0, 0), QStringLiteral("Москва"));
+        QCOMPARE(q.valueAt(0, 2).toString(), QStringLiteral("Иванов"));
+        QVERIFY(q.isNullAt(1, 0));
+        QCOMPARE(q.fieldByName(QStringLiteral("FIO")).asString(), QStringLiteral("Иванов"));
+        q.setFieldPosition(*adress, 99); // past the end: last
+        QCOMPARE(&q.field(2), adress);
+        q.open(); // same columns: the order stays
+        QCOMPARE(&q.field(2), adress);
+    }
+
     void manyRowsAndLongTexts()
     {
         dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY, s TEXT, r REAL, "

@@ -170,6 +170,52 @@ void expandAliases(Tokens &t, int select)
     }
 }
 
+// SQLite has no table-valued functions: "from _GetRightRows(name, user)" becomes a
+// sub-select of the rows _Right_Rows grants that user on the object of that name.
+void rewriteRightRows(Tokens &t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[size_t(i)].isWord(QLatin1String("_GetRightRows")))
+            continue;
+        int prev = prevSignificant(t, i);
+        while (prev >= 0 && t[size_t(prev)].text.isEmpty()) // a dropped "dbo."
+            prev = prevSignificant(t, prev);
+        if (prev < 0 || !(t[size_t(prev)].isWord(QLatin1String("from")) ||
+                          t[size_t(prev)].isWord(QLatin1String("join"))))
+            continue;
+        const int open = nextSignificant(t, i);
+        if (open < 0 || !t[size_t(open)].isSymbol(QLatin1String("(")))
+            continue;
+        const int close = closingParen(t, open);
+        if (!t[size_t(close)].isSymbol(QLatin1String(")")))
+            continue;
+        QStringList arguments{QString()};
+        int depth = 0;
+        for (int k = open + 1; k < close; ++k) {
+            const SqlToken &token = t[size_t(k)];
+            if (token.isSymbol(QLatin1String("(")))
+                ++depth;
+            else if (token.isSymbol(QLatin1String(")")))
+                --depth;
+            if (depth == 0 && token.isSymbol(QLatin1String(",")))
+                arguments.append(QString{});
+            else
+                arguments.last() +=
+                    token.kind == SqlToken::Comment ? QStringLiteral(" ") : token.text;
+        }
+        if (arguments.size() != 2)
+            continue;
+        t[size_t(i)].text = QStringLiteral("(select rr.row_id AS id from _Right_Rows AS rr"
+                                           " inner join _objects AS rob on rob.id = rr.object_id"
+                                           " where rob.Name = (") +
+                            arguments[0].trimmed() + QStringLiteral(") and rr.user_id = (") +
+                            arguments[1].trimmed() + QStringLiteral("))");
+        for (int k = i + 1; k <= close; ++k)
+            t[size_t(k)].text.clear();
+        i = close;
+    }
+}
+
 } // namespace
 
 QString JetTranslator::translateText(const QString &jetSql)
@@ -181,6 +227,7 @@ QString JetTranslator::translateText(const QString &jetSql)
     for (int i = int(tokens.size()) - 1; i >= 0; --i)
         if (tokens[size_t(i)].isWord(QLatin1String("select")))
             expandAliases(tokens, i);
+    rewriteRightRows(tokens);
     QString out;
     out.reserve(jetSql.size());
     for (const SqlToken &token : tokens)

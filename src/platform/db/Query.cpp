@@ -6,6 +6,8 @@
 #include "QueryData.h"
 #include "SqlTokenizer.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -393,10 +395,27 @@ Field &Query::field(int index)
 
 Field *Query::findField(const QString &name)
 {
-    for (size_t c = 0; c < d->infos.size(); ++c)
-        if (sameName(d->infos[c].name, name))
-            return d->fields[c].get();
+    for (const auto &field : d->fields)
+        if (sameName(d->infos[size_t(field->m_index)].name, name))
+            return field.get();
     return nullptr;
+}
+
+void Query::setFieldPosition(Field &field, int position)
+{
+    const auto from = std::find_if(d->fields.begin(), d->fields.end(),
+                                   [&](const auto &f) { return f.get() == &field; });
+    if (from == d->fields.end())
+        return;
+    position = std::clamp(position, 0, fieldCount() - 1);
+    std::unique_ptr<Field> moved = std::move(*from);
+    d->fields.erase(from);
+    d->fields.insert(d->fields.begin() + position, std::move(moved));
+}
+
+int Query::columnOf(int position) const
+{
+    return position >= 0 && position < fieldCount() ? d->fields[size_t(position)]->m_index : -1;
 }
 
 Field &Query::fieldByName(const QString &name)
@@ -426,21 +445,23 @@ CellView Query::currentCell(int column) const
     return cellAt(d->current, column);
 }
 
-QVariant Query::valueAt(int row, int column) const
+QVariant Query::valueAt(int row, int position) const
 {
+    const int column = columnOf(position);
     const CellView cell = cellAt(row, column);
     return column >= 0 && column < int(d->infos.size())
                ? cellVariant(cell, d->infos[size_t(column)].type)
                : QVariant();
 }
 
-bool Query::isNullAt(int row, int column) const
+bool Query::isNullAt(int row, int position) const
 {
-    return cellAt(row, column).kind == CellKind::Null;
+    return cellAt(row, columnOf(position)).kind == CellKind::Null;
 }
 
-QString Query::stringAt(int row, int column) const
+QString Query::stringAt(int row, int position) const
 {
+    const int column = columnOf(position);
     const CellView cell = cellAt(row, column);
     return column >= 0 && column < int(d->infos.size())
                ? cellString(cell, d->infos[size_t(column)].type)

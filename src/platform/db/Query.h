@@ -101,11 +101,14 @@ public:
     Field *findField(const QString &name);
     Field &fieldByName(const QString &name); // throws DbError when missing
     QVariant value(const QString &name) const;
+    // Moves a field to another position among the fields; kept while a reopened statement
+    // has the same columns.
+    void setFieldPosition(Field &field, int position);
 
-    // Random access for models, without moving the current row.
-    QVariant valueAt(int row, int column) const;
-    bool isNullAt(int row, int column) const;
-    QString stringAt(int row, int column) const;
+    // Random access for models, without moving the current row; position as in field().
+    QVariant valueAt(int row, int position) const;
+    bool isNullAt(int row, int position) const;
+    QString stringAt(int row, int position) const;
 
     // Changes.
     void edit();
@@ -128,6 +131,7 @@ private:
     friend class Field;
     CellView cellAt(int row, int column) const;
     CellView currentCell(int column) const;
+    int columnOf(int position) const; // result column of the field at position, or -1
     void checkBrowseMode();
     void requireEditing() const;
     void bindParameters(Statement &statement, const QVariant &positional) const;

@@ -428,6 +428,31 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, matches(*pattern, text) ? 1 : 0);
 }
 
+// A user's level on a catalogue object: _Right_Objects.Level, full right (2) without a row.
+void fnGetRightForObject(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "select Level from _Right_Objects where object_id = ? and user_id = ?", -1, &stmt,
+        nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_bind_value(stmt, 1, argv[0]);
+    sqlite3_bind_value(stmt, 2, argv[1]);
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(ctx, sqlite3_column_value(stmt, 0));
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_int(ctx, 2);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_finalize(stmt);
+}
+
 } // namespace
 
 int registerJetFunctions(sqlite3 *db)
@@ -457,6 +482,7 @@ int registerJetFunctions(sqlite3 *db)
         {"datediff", 3, pure, fnDateDiff},
         {"like", 2, pure, fnLike},
         {"like", 3, pure, fnLike},
+        {"_getrightforobject", 2, clock, fnGetRightForObject},
     };
     for (const auto &f : functions) {
         const int rc = sqlite3_create_function_v2(db, f.name, f.args, f.flags, nullptr, f.fn,
