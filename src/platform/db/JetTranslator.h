@@ -6,8 +6,9 @@ namespace db {
 
 // Mends the few Jet constructs that SQLite cannot run, leaving everything else as written:
 // a select item naming the alias of an earlier item of the same select list (the
-// reference becomes that item's expression in parentheses), the "dbo." owner prefix, and
-// the keywords true and false (-1 and 0).
+// reference becomes that item's expression in parentheses), the "dbo." owner prefix, the
+// keywords true and false (-1 and 0), and calls of IsNull (an operator word in SQLite,
+// called as JetIsNull).
 class JetTranslator {
 public:
     QString translate(const QString &jetSql);
