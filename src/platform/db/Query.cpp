@@ -292,6 +292,11 @@ void Query::close()
     d->bof = d->eof = true;
 }
 
+size_t Query::memoryUsed() const
+{
+    return d->rows.memoryUsed();
+}
+
 bool Query::isOpen() const
 {
     return d->open;
