@@ -38,7 +38,11 @@ insert into _users (Login, PasswordHash) values ('Admin', NULL), ('Гость', 
 
 class TestConnection : public QObject {
     Q_OBJECT
+    QString m_hash; // made once: hashing is slow on purpose
+
 private slots:
+    void initTestCase() { m_hash = Connection::hashPassword(QStringLiteral("секрет 1")); }
+
     void connectionStringItems()
     {
         const ConnectionParams params = ConnectionParams::parse(
@@ -53,7 +57,7 @@ private slots:
 
     void opensInWalModeWithABusyTimeout()
     {
-        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);");
+        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);", false);
         auto connection = file.connect();
         QVERIFY(connection->isOpen());
         QCOMPARE(connection->provider(), QStringLiteral("SQLite"));
@@ -157,7 +161,7 @@ private slots:
             Query q(admin.get());
             q.setSql(QStringLiteral("insert into _users (Login, PasswordHash) values (:l, :h)"));
             q.setParam(QStringLiteral("l"), QStringLiteral("Мария"));
-            q.setParam(QStringLiteral("h"), Connection::hashPassword(QStringLiteral("секрет 1")));
+            q.setParam(QStringLiteral("h"), m_hash);
             q.execSql();
         }
         const QString message = openError(file.connectionString(login, password));

@@ -211,7 +211,12 @@ void Query::open()
         info.type = fieldTypeOfDeclared(column.declaredType, column.primaryKey, info.size);
     }
     d->rows.clear();
-    statement->run(&d->rows);
+    try {
+        statement->run(&d->rows);
+    } catch (...) {
+        d->rows.clear();
+        throw;
+    }
     d->rows.squeeze();
 
     // Expression columns take the type of their first value.
