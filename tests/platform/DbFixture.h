@@ -11,12 +11,16 @@ namespace dbtest {
 
 class ScratchDb {
 public:
-    explicit ScratchDb(const char *schema = "")
+    // Made in WAL mode unless asked for the engine's default journal.
+    explicit ScratchDb(const char *schema = "", bool wal = true)
     {
         m_path = m_dir.filePath(QStringLiteral("t.db"));
         sqlite3 *db = nullptr;
         sqlite3_open(m_path.toUtf8().constData(), &db);
         char *error = nullptr;
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        if (wal)
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         if (sqlite3_exec(db, schema, nullptr, nullptr, &error) != SQLITE_OK) {
             qWarning("schema: %s", error);
             sqlite3_free(error);

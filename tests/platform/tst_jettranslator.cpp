@@ -52,6 +52,9 @@ private slots:
                                                          << "select _GetRightRows('x', 1) from t";
         QTest::newRow("dbo inside a string stays") << "select 'dbo.x' from t"
                                                    << "select 'dbo.x' from t";
+        QTest::newRow("IsNull call renamed")
+            << "IsNull(cast([T].[Name] as varchar), '') AS [S], x isnull, t.IsNull(1)"
+            << "JetIsNull(cast([T].[Name] as varchar), '') AS [S], x isnull, t.IsNull(1)";
         QTest::newRow("alias of an earlier item") << "select a+1 as X, X*2 as Y from t"
                                                   << "select a+1 as X, (a+1)*2 as Y from t";
         QTest::newRow("chained aliases") << "select a AS P, P+1 AS Q, Q*2 AS R from t"

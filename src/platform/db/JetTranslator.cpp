@@ -66,6 +66,20 @@ void replaceBooleans(Tokens &t)
     }
 }
 
+// IsNull is an operator word of SQLite ("x ISNULL"), so the Jet function call is renamed.
+void renameIsNullCalls(Tokens &t)
+{
+    for (int i = 0; i < int(t.size()); ++i) {
+        if (!t[size_t(i)].isWord(QLatin1String("isnull")))
+            continue;
+        const int next = nextSignificant(t, i);
+        const int prev = prevSignificant(t, i);
+        if (next >= 0 && t[size_t(next)].isSymbol(QLatin1String("(")) &&
+            !(prev >= 0 && t[size_t(prev)].isSymbol(QLatin1String("."))))
+            t[size_t(i)].text = QStringLiteral("JetIsNull");
+    }
+}
+
 // Index of the token closing the parenthesis opened at open, or the last token.
 int closingParen(const Tokens &t, int open)
 {
@@ -223,6 +237,7 @@ QString JetTranslator::translateText(const QString &jetSql)
     Tokens tokens = tokenizeSql(jetSql);
     dropOwnerPrefix(tokens);
     replaceBooleans(tokens);
+    renameIsNullCalls(tokens);
     // Inner selects first, so that an outer item's expression carries their mended text.
     for (int i = int(tokens.size()) - 1; i >= 0; --i)
         if (tokens[size_t(i)].isWord(QLatin1String("select")))

@@ -213,7 +213,12 @@ void Query::open()
         info.type = fieldTypeOfDeclared(column.declaredType, column.primaryKey, info.size);
     }
     d->rows.clear();
-    statement->run(&d->rows);
+    try {
+        statement->run(&d->rows);
+    } catch (...) {
+        d->rows.clear();
+        throw;
+    }
     d->rows.squeeze();
 
     // Expression columns take the type of their first value.
@@ -292,6 +297,11 @@ void Query::close()
     d->state = DatasetState::Inactive;
     d->current = -1;
     d->bof = d->eof = true;
+}
+
+size_t Query::memoryUsed() const
+{
+    return d->rows.memoryUsed();
 }
 
 bool Query::isOpen() const

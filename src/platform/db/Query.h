@@ -124,6 +124,9 @@ public:
     void setDynamicProperty(const QString &name, const QString &value);
     QString dynamicProperty(const QString &name) const;
 
+    // Bytes held by the rows in memory.
+    size_t memoryUsed() const;
+
     // Mark of a row deleted from the in-memory set (kept for counters and models).
     void removeCurrentRow();
 

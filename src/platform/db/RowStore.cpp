@@ -26,7 +26,7 @@ void RowStore::reserveScratch(size_t more)
     size_t size = qMax<size_t>(256, m_scratchSize * 2);
     while (size < m_pos + more)
         size *= 2;
-    auto bigger = std::make_unique<quint8[]>(size);
+    std::unique_ptr<quint8[]> bigger(new quint8[size]);
     if (m_pos)
         std::memcpy(bigger.get(), m_scratch.get(), m_pos);
     m_scratch = std::move(bigger);
@@ -122,7 +122,7 @@ const quint8 *RowStore::store()
 {
     if (m_blockUsed + m_pos > m_blockSize) {
         const size_t size = qMax(blockSize, m_pos);
-        m_blocks.push_back(std::make_unique<quint8[]>(size));
+        m_blocks.emplace_back(new quint8[size]); // no zero fill: every byte is written first
         m_blockSize = size;
         m_blockUsed = 0;
         m_allocated += size;

@@ -211,8 +211,9 @@ void SqliteDriver::open(const ConnectionParams &params)
         throw DbError(QStringLiteral("Файл базы данных не найден: ") + path);
 
     // Never SQLITE_OPEN_CREATE: a mistyped path must not leave an empty database behind.
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection is used by one thread at a time, so the engine's own locking is not needed.
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = m_db ? engineMessage(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
         fail(message + QStringLiteral(": ") + path);

@@ -1,0 +1,229 @@
+#include "DbFixture.h"
+#include "TestRunner.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Driver.h"
+#include "platform/db/Query.h"
+
+#include <QFile>
+#include <QtTest>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+using namespace db;
+
+namespace {
+
+QString openError(const QString &connectionString)
+{
+    Connection connection;
+    connection.setConnectionString(connectionString);
+    try {
+        connection.open();
+    } catch (const DbError &e) {
+        if (connection.isOpen())
+            return QStringLiteral("open after an error");
+        return e.message();
+    }
+    return {};
+}
+
+const char *usersSchema = R"(
+create table _users (id INTEGER PRIMARY KEY, Login VARCHAR(50), PasswordHash TEXT,
+  Del BOOLEAN DEFAULT 0);
+insert into _users (Login, PasswordHash) values ('Admin', NULL), ('Гость', '');
+)";
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+    QString m_hash; // made once: hashing is slow on purpose
+
+private slots:
+    void initTestCase() { m_hash = Connection::hashPassword(QStringLiteral("секрет 1")); }
+
+    void connectionStringItems()
+    {
+        const ConnectionParams params = ConnectionParams::parse(
+            QStringLiteral("provider=SQLite; User ID = Иван ;Password=\"a;b\"\"c\";"
+                           "Data Source=/tmp/x y.db;Persist Security Info=true;junk"));
+        QCOMPARE(params.value(QStringLiteral("Provider")), QStringLiteral("SQLite"));
+        QCOMPARE(params.value(QStringLiteral("user id")), QStringLiteral("Иван"));
+        QCOMPARE(params.value(QStringLiteral("PASSWORD")), QStringLiteral("a;b\"c"));
+        QCOMPARE(params.value(QStringLiteral("Data Source")), QStringLiteral("/tmp/x y.db"));
+        QVERIFY(!params.contains(QStringLiteral("junk")));
+    }
+
+    void opensInWalModeWithABusyTimeout()
+    {
+        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);", false);
+        auto connection = file.connect();
+        QVERIFY(connection->isOpen());
+        QCOMPARE(connection->provider(), QStringLiteral("SQLite"));
+        Query q(connection.get());
+        q.setSql(QStringLiteral("PRAGMA journal_mode"));
+        q.open();
+        QCOMPARE(q.field(0).asString(), QStringLiteral("wal"));
+        q.setSql(QStringLiteral("PRAGMA busy_timeout"));
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 10000);
+        connection->close();
+        QVERIFY(!connection->isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.open());
+    }
+
+    void emptyProviderMeansSqlite()
+    {
+        dbtest::ScratchDb file;
+        Connection connection;
+        connection.setConnectionString(QStringLiteral("Data Source=") + file.path());
+        connection.open();
+        QVERIFY(connection.isOpen());
+        QVERIFY(openError(QStringLiteral("Provider=Nonesuch;Data Source=") + file.path())
+                    .contains(QLatin1String("Nonesuch")));
+    }
+
+    void missingFileIsAnErrorAndIsNotCreated()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("absent.db"));
+        const QString message = openError(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        QVERIFY2(message.startsWith(QStringLiteral("Файл базы данных не найден: ")),
+                 qPrintable(message));
+        QVERIFY(message.contains(path));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!openError(QStringLiteral("Provider=SQLite;Data Source=")).isEmpty());
+    }
+
+    void notADatabaseIsAnError()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("text.db"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        const QString message = openError(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        QVERIFY2(message.contains(QLatin1String("not a database")), qPrintable(message));
+    }
+
+    void readOnlyFileOrFolderIsRefused()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser writes read-only files");
+        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);");
+        QFile::setPermissions(file.path(), QFile::ReadOwner);
+        QString message = openError(file.connectionString());
+        QVERIFY2(message.contains(QStringLiteral("только для чтения")), qPrintable(message));
+        QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(file.folder(), QFile::ReadOwner | QFile::ExeOwner);
+        message = openError(file.connectionString());
+        QFile::setPermissions(file.folder(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(message.contains(QStringLiteral("недоступна для записи")), qPrintable(message));
+    }
+
+    void logins_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("no hash, empty password") << "Admin"
+                                                 << "" << true;
+        QTest::newRow("no hash, a password") << "Admin"
+                                             << "x" << false;
+        QTest::newRow("empty hash, empty password") << "гость"
+                                                    << "" << true;
+        QTest::newRow("hash, right password") << "Мария"
+                                              << "секрет 1" << true;
+        QTest::newRow("hash, login in other case") << "МАРИЯ"
+                                                   << "секрет 1" << true;
+        QTest::newRow("hash, wrong password") << "Мария"
+                                              << "секрет 2" << false;
+        QTest::newRow("hash, empty password") << "Мария"
+                                              << "" << false;
+        QTest::newRow("unknown login, empty password") << "Никто"
+                                                       << "" << true;
+        QTest::newRow("unknown login, a password") << "Никто"
+                                                   << "x" << false;
+        QTest::newRow("wildcards are no pattern") << "М%"
+                                                  << "секрет 1" << false;
+    }
+    void logins()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        dbtest::ScratchDb file(usersSchema);
+        {
+            auto admin = file.connect();
+            Query q(admin.get());
+            q.setSql(QStringLiteral("insert into _users (Login, PasswordHash) values (:l, :h)"));
+            q.setParam(QStringLiteral("l"), QStringLiteral("Мария"));
+            q.setParam(QStringLiteral("h"), m_hash);
+            q.execSql();
+        }
+        const QString message = openError(file.connectionString(login, password));
+        if (accepted)
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+        else
+            QCOMPARE(message, QStringLiteral("Неверное имя пользователя или пароль"));
+    }
+
+    void hashesAreSalted()
+    {
+        const QString password = QStringLiteral("пароль");
+        const QString a = Connection::hashPassword(password);
+        const QString b = Connection::hashPassword(password);
+        QVERIFY(a.startsWith(QLatin1String("$argon2")));
+        QVERIFY(a != b);
+        QVERIFY(!a.contains(password));
+    }
+
+    void withoutUsersTableAnyLoginOpens()
+    {
+        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);");
+        QCOMPARE(openError(file.connectionString(QStringLiteral("x"), QStringLiteral("y"))),
+                 QString());
+    }
+
+    void usersTableWithoutHashColumnAcceptsOnlyEmptyPasswords()
+    {
+        dbtest::ScratchDb file("create table _users (id INTEGER PRIMARY KEY, Login VARCHAR(50));"
+                               "insert into _users (Login) values ('Admin');");
+        QCOMPARE(openError(file.connectionString()), QString());
+        QCOMPARE(openError(file.connectionString(QStringLiteral("Admin"), QStringLiteral("p"))),
+                 QStringLiteral("Неверное имя пользователя или пароль"));
+    }
+
+    void secondWriterWaitsForTheFirst()
+    {
+        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY, v INTEGER);");
+        std::promise<void> holding;
+        std::promise<void> release;
+        std::thread first([&] {
+            auto connection = file.connect();
+            connection->beginTransaction();
+            connection->execute(QStringLiteral("insert into t (v) values (1)"));
+            holding.set_value();
+            release.get_future().wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            connection->commit();
+        });
+        holding.get_future().wait();
+        auto second = file.connect();
+        release.set_value();
+        // The first writer still holds its lock here; the second waits for it.
+        second->beginTransaction();
+        second->execute(QStringLiteral("insert into t (v) values (2)"));
+        second->commit();
+        first.join();
+        Query q(second.get());
+        q.setSql(QStringLiteral("select count(*) from t"));
+        q.open();
+        QCOMPARE(q.field(0).asInteger(), 2);
+    }
+};
+LUMBREL_TEST(TestConnection)
+#include "tst_connection.moc"
