@@ -1,6 +1,7 @@
 #pragma once
 #include "meta/MetaTable.h"
 #include "rights/RightConstraints.h"
+#include "shell/ConnectInfo.h"
 
 #include <QStringList>
 #include <functional>
@@ -53,7 +54,7 @@ public:
     QStringList HiddenFields;
     // The user the catalogue and the rights are read for; the owner sets it from the user
     // context.
-    qint32 UserId = -1;
+    qint32 UserId = ConnectInfo.UserId; // the logged-in user unless the owner sets another
 
 private:
     void LoadTree(const QString &caption);

@@ -1,5 +1,6 @@
 #pragma once
 #include "meta/ResultIDs.h"
+#include "shell/ConnectInfo.h"
 
 #include <QString>
 
@@ -40,5 +41,5 @@ public:
     bool CollectRowIds = false;
     db::Connection *Connection = nullptr; // not owned
     // The user the levels are asked for; the owner sets it from the user context.
-    qint32 UserId = -1;
+    qint32 UserId = ConnectInfo.UserId; // the logged-in user unless the owner sets another
 };
