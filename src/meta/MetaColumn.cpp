@@ -1,5 +1,7 @@
 #include "MetaColumn.h"
 
+#include <QRegularExpression>
+
 #include "MetaTable.h"
 
 namespace {
@@ -127,11 +129,26 @@ QString TMetaLink::GetValueSQL() const
 {
     if (CalcSQL.isEmpty())
         return TMetaColumn::GetValueSQL();
+    if (Table && YieldsPairs()) {
+        // A sub-select of (Link_id, id) pairs, as registers join it: pick this row's pair so
+        // the value is one id wherever a single value is needed.
+        const QString pairs = QLatin1Char('c') + Name;
+        return QStringLiteral("((select ") + pairs + QStringLiteral(".id from (") + CalcSQL +
+               QStringLiteral(") AS ") + pairs + QStringLiteral(" where ") + pairs +
+               QStringLiteral(".Link_id = ") + Table->GetAliasSQL() + QStringLiteral(".id))");
+    }
     const QString text = QLatin1Char('(') + CalcSQL + QLatin1Char(')');
     if (!Table)
         return QLatin1Char('(') + text + QLatin1Char(')');
     return QLatin1Char('(') + SubstituteTableName(text, Table->Name, Table->GetAliasSQL()) +
            QLatin1Char(')');
+}
+
+bool TMetaLink::YieldsPairs() const
+{
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return select.match(CalcSQL).hasMatch();
 }
 
 QString TMetaLink::GetListSQL(bool includeDeleted, bool filterMarker) const

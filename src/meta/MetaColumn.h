@@ -63,8 +63,11 @@ public:
 
     void LoadFromDataSet(const MetaRow &row) override;
     QString GetSQL() const override;
-    // The qualified column name, or "(" + substituted CalcSQL + ")" when CalcSQL is set.
+    // The qualified column name, or "(" + substituted CalcSQL + ")" when CalcSQL is set; a
+    // CalcSQL that is a sub-select of (Link_id, id) pairs gives this row's id from it.
     QString GetValueSQL() const override;
+    // CalcSQL is a sub-select of (Link_id, id) pairs rather than an expression.
+    bool YieldsPairs() const;
     // The link table's row list, or an empty text without a link table.
     virtual QString GetListSQL(bool includeDeleted, bool filterMarker) const;
 

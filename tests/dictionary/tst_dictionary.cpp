@@ -295,7 +295,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         for (const char *caption :
              {"Категория книги", "Аудионоситель", "Видеоноситель", "Тип", "Статус человека", "Люди",
-              "Категория аудио", "Категория видео"})
+              "Категория аудио", "Категория видео", "Книги", "Аудио", "Видео", "Другое"})
             QTest::newRow(caption) << QString::fromUtf8(caption);
     }
     void everyCatalogueDictionaryOpens()
@@ -310,7 +310,36 @@ private slots:
         db::Query *q = d.OpenQuery(QString(), false);
         QVERIFY(q->isOpen());
         QVERIFY(!visibleFields(*q).isEmpty());
-        QVERIFY(!d.OpenQuery(QString(), d.MainTable->HaveHistory)->sql().isEmpty());
+        QVERIFY(d.OpenQuery(QString(), d.MainTable->HaveHistory)->isOpen());
+    }
+
+    void itemHolderLinkGivesTheBorrowerAsOneValue()
+    {
+        // The holder link is a sub-select of (item, person) pairs; as a dictionary column it
+        // must still be one id per row, in the current and in the history statement.
+        Fixture f(false);
+        f.run(QStringLiteral("insert into hl_People (id, FIO) values (5, 'Иванов')"));
+        f.run(QStringLiteral("insert into hl_Books (id, Name) values (7, 'Книга'), (8, 'Другая')"));
+        f.run(QStringLiteral("insert into hl_Out (Cat, Object_ID, People_ID, DateOut) "
+                             "values (2533, 7, 5, Now() - 1)"));
+        f.run(QStringLiteral("insert into hl_Books_history select * from hl_Books where id = 7"));
+        TDictionary d(f.connection.get());
+        d.UserId = 1;
+        d.Load(QStringLiteral("Книги"));
+        for (const bool history : {false, true}) {
+            db::Query *q = nullptr;
+            try {
+                q = d.OpenQuery(QString(), history);
+            } catch (const db::DbError &e) {
+                QFAIL(qPrintable(e.message()));
+            }
+            QVERIFY(q->locate(7));
+            QCOMPARE(q->value(QStringLiteral("FIOCalc@INF")).toString(), QStringLiteral("Иванов"));
+            if (!history) {
+                QVERIFY(q->locate(8));
+                QVERIFY(q->fieldByName(QStringLiteral("FIOCalc@INF")).isNull());
+            }
+        }
     }
 };
 LUMBREL_TEST(TestDictionary)
