@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <sqlite3.h>
-#include <vector>
 
 namespace {
 
 constexpr int rowCount = 1000000;
-constexpr int rounds = 5;
+constexpr int rounds = 7;
 
 const char *const words[] = {
     "Книга",    "книжка",  "КНИЖНЫЙ", "Война",   "мир",     "Мастер", "Маргарита", "Anna",
@@ -67,26 +66,20 @@ void fill(const QByteArray &path)
 }
 
 struct Run {
-    double ms;
-    long long count;
+    double ms = 1e300; // the fastest round: the least disturbed by the rest of the machine
+    long long count = 0;
 };
 
-Run measure(sqlite3 *db, const char *sql)
+void once(sqlite3 *db, const char *sql, Run &run)
 {
-    std::vector<double> times;
-    long long count = 0;
-    for (int r = 0; r < rounds; ++r) {
-        sqlite3_stmt *stmt = nullptr;
-        check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, "prepare");
-        QElapsedTimer timer;
-        timer.start();
-        check(sqlite3_step(stmt), db, "step");
-        count = sqlite3_column_int64(stmt, 0);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        sqlite3_finalize(stmt);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], count};
+    sqlite3_stmt *stmt = nullptr;
+    check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, "prepare");
+    QElapsedTimer timer;
+    timer.start();
+    check(sqlite3_step(stmt), db, "step");
+    run.count = sqlite3_column_int64(stmt, 0);
+    run.ms = std::min(run.ms, double(timer.nsecsElapsed()) / 1e6);
+    sqlite3_finalize(stmt);
 }
 
 } // namespace
@@ -102,8 +95,8 @@ int main()
     check(sqlite3_open(path.constData(), &ours), ours, "open");
     check(db::registerJetFunctions(ours), ours, "functions");
     check(sqlite3_open(path.constData(), &engine), engine, "open");
-    // Warm the page cache for both.
-    measure(engine, "select count(*) from t where Name is not null");
+    Run warm; // the page cache, for both
+    once(engine, "select count(*) from t where Name is not null", warm);
 
     const struct {
         const char *label;
@@ -113,10 +106,13 @@ int main()
         {"Latin substring", "select count(*) from t where Name like '%book%'"},
         {"prefix", "select count(*) from t where Name like 'Кни%'"},
     };
-    std::printf("%d rows, median of %d runs\n", rowCount, rounds);
+    std::printf("%d rows, fastest of %d alternating runs\n", rowCount, rounds);
     for (const auto &q : queries) {
-        const Run engineRun = measure(engine, q.sql);
-        const Run ourRun = measure(ours, q.sql);
+        Run engineRun, ourRun;
+        for (int r = 0; r < rounds; ++r) {
+            once(engine, q.sql, engineRun);
+            once(ours, q.sql, ourRun);
+        }
         std::printf("%-20s engine LIKE %8.1f ms (%lld rows)  ours %8.1f ms (%lld rows)  "
                     "ratio %.2f\n",
                     q.label, engineRun.ms, engineRun.count, ourRun.ms, ourRun.count,

@@ -104,6 +104,14 @@ private slots:
                                                 << "ａｂ" << 1;
         QTest::newRow("deseret, four bytes") << "\U00010400x"
                                              << "\U00010428X" << 1;
+        QTest::newRow("latin among cyrillic") << "Книга book"
+                                              << "%BOOK%" << 1;
+        QTest::newRow("latin absent") << "Книга bok"
+                                      << "%book%" << 0;
+        QTest::newRow("long s among cyrillic") << "дом \u017Fun"
+                                               << "%SUN%" << 1;
+        QTest::newRow("kelvin sign among cyrillic") << "дом \u212Aot"
+                                                    << "%kot%" << 1;
         QTest::newRow("different letters") << "Книга"
                                            << "%кино%" << 0;
         QTest::newRow("one char is one letter") << "кот"

@@ -291,11 +291,21 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 struct FoldTable {
     char32_t small[0x800];
+    // For ASCII letters that some other character folds to (the long s, the Kelvin sign):
+    // the first UTF-8 bytes of those characters.
+    std::string foreignLeads[128];
     FoldTable()
     {
         for (char32_t c = 0; c < 0x800; ++c)
             small[c] = (c < 128) ? ((c >= 'A' && c <= 'Z') ? c + 32 : c)
                                  : char32_t(QChar::toCaseFolded(c));
+        for (char32_t c = 128; c <= 0x10FFFF; ++c) {
+            const char32_t folded = c < 0x800 ? small[c] : char32_t(QChar::toCaseFolded(c));
+            if (folded < 128)
+                foreignLeads[folded].push_back(char(c < 0x800     ? 0xC0 | (c >> 6)
+                                                    : c < 0x10000 ? 0xE0 | (c >> 12)
+                                                                  : 0xF0 | (c >> 18)));
+        }
     }
 };
 
@@ -375,6 +385,13 @@ struct Pattern {
     std::vector<Piece> pieces;
     std::u32string literal;
     Shape shape = General;
+    // The literal is ASCII: found among the bytes, it is found among the characters, since
+    // an ASCII byte is always a character of its own.
+    bool asciiLiteral = false;
+    std::string asciiBytes;
+    // The first bytes of the other characters that fold to one of its letters: only a text
+    // holding one of them needs a second look when the bytes do not match.
+    bool foreignLead[256] = {};
     char32_t escape = 0;
     bool hasEscape = false;
 };
@@ -420,6 +437,16 @@ Pattern *compilePattern(sqlite3_value *value, bool hasEscape, char32_t escape)
         }
     }
     pattern->shape = shapeOf(pattern->pieces, pattern->literal);
+    pattern->asciiLiteral = pattern->shape != Pattern::General;
+    for (const char32_t c : pattern->literal) {
+        if (c >= 128) {
+            pattern->asciiLiteral = false;
+            break;
+        }
+        pattern->asciiBytes.push_back(char(c));
+        for (const char lead : foldTable().foreignLeads[c])
+            pattern->foreignLead[static_cast<unsigned char>(lead)] = true;
+    }
     return pattern;
 }
 
@@ -463,8 +490,45 @@ bool contains(const char32_t *s, size_t n, const std::u32string &literal)
     return false;
 }
 
+// The ASCII literal among the bytes, letter case ignored.
+bool containsAscii(const unsigned char *s, size_t n, const std::string &literal)
+{
+    const size_t m = literal.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const char32_t *small = foldTable().small;
+    const unsigned char first = static_cast<unsigned char>(literal[0]);
+    for (size_t i = 0, last = n - m; i <= last; ++i) {
+        if (small[s[i]] != first)
+            continue;
+        size_t k = 1;
+        while (k < m && small[s[i + k]] == static_cast<unsigned char>(literal[k]))
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+bool hasLeadOf(const unsigned char *s, size_t n, const bool *leads)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (leads[s[i]])
+            return true;
+    }
+    return false;
+}
+
 bool matches(const Pattern &pattern, const unsigned char *bytes, size_t byteCount)
 {
+    if (pattern.shape == Pattern::Contains && pattern.asciiLiteral) {
+        if (containsAscii(bytes, byteCount, pattern.asciiBytes))
+            return true;
+        if (!hasLeadOf(bytes, byteCount, pattern.foreignLead))
+            return false;
+    }
     const std::u32string &lit = pattern.literal;
     const size_t m = lit.size();
     // A prefix needs only its own length of the text; an exact match one more to see the end.
