@@ -26,6 +26,13 @@ QString periodName(DateFilterCondition::Period period)
     return QStringLiteral("interval");
 }
 
+// The marker at pos as written, up to its closing "*/".
+QString markerAt(const QString &text, qsizetype pos)
+{
+    const qsizetype close = text.indexOf(QLatin1String("*/"), pos + 2);
+    return close < 0 ? text.mid(pos, 22) : text.mid(pos, close + 2 - pos);
+}
+
 QString isoOrNull(const QDate &date)
 {
     return date.isValid() ? date.toString(Qt::ISODate) : QStringLiteral("null");
@@ -205,7 +212,7 @@ void DateFilterCondition::SetSaveText(const QString &text)
         const qsizetype flagAt = pos + entry.marker.size();
         if (text.mid(flagAt + 9, 2) != QLatin1String("*/"))
             throw FilterTextError(DamagedMessage(
-                QStringLiteral("неполная отметка периода «%1»").arg(text.mid(pos, 14))));
+                QStringLiteral("неполная отметка периода «%1»").arg(markerAt(text, pos))));
         const bool current = text[flagAt] == QLatin1Char('c');
         if (!current) {
             const QDate start = ReadMarkerDate(text.mid(flagAt + 1, 8));
@@ -224,7 +231,7 @@ void DateFilterCondition::SetSaveText(const QString &text)
     if (interval >= 0) {
         if (text.mid(interval + 20, 2) != QLatin1String("*/"))
             throw FilterTextError(DamagedMessage(
-                QStringLiteral("неполная отметка интервала «%1»").arg(text.mid(interval, 22))));
+                QStringLiteral("неполная отметка интервала «%1»").arg(markerAt(text, interval))));
         const auto side = [&text](qsizetype at) {
             const QString digits = text.mid(at, 8);
             return digits == QLatin1String("00000000") ? QDate() : ReadMarkerDate(digits);
