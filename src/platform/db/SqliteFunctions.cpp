@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sqlite3.h>
@@ -283,52 +284,93 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
 }
 
 // --- LIKE ---------------------------------------------------------------------------------
+//
+// Both sides are folded to code points and compared. Most text is ASCII, Latin or Cyrillic,
+// whose characters all sit below U+0800 (one or two UTF-8 bytes): those are folded through
+// one table filled once; longer sequences take the full Unicode folding.
 
-char32_t fold(char32_t c)
+struct FoldTable {
+    char32_t small[0x800];
+    // For ASCII letters that some other character folds to (the long s, the Kelvin sign):
+    // the first UTF-8 bytes of those characters.
+    std::string foreignLeads[128];
+    FoldTable()
+    {
+        for (char32_t c = 0; c < 0x800; ++c)
+            small[c] = (c < 128) ? ((c >= 'A' && c <= 'Z') ? c + 32 : c)
+                                 : char32_t(QChar::toCaseFolded(c));
+        for (char32_t c = 128; c <= 0x10FFFF; ++c) {
+            const char32_t folded = c < 0x800 ? small[c] : char32_t(QChar::toCaseFolded(c));
+            if (folded < 128)
+                foreignLeads[folded].push_back(char(c < 0x800     ? 0xC0 | (c >> 6)
+                                                    : c < 0x10000 ? 0xE0 | (c >> 12)
+                                                                  : 0xF0 | (c >> 18)));
+        }
+    }
+};
+
+const FoldTable &foldTable()
 {
-    if (c < 128)
-        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return QChar::toCaseFolded(c);
+    static const FoldTable table;
+    return table;
 }
 
-// Decodes UTF-8 leniently (a stray byte stands for itself) and folds case.
-void decodeFolded(const unsigned char *s, int n, std::u32string &out)
+// Decodes UTF-8 leniently (a stray byte stands for itself) and folds case into out, which
+// must hold n code points; stops after limit code points. Returns how many were written.
+size_t decodeFolded(const unsigned char *s, size_t n, char32_t *out, size_t limit = size_t(-1))
 {
-    out.clear();
-    int i = 0;
-    while (i < n) {
-        const unsigned char b = s[i];
-        char32_t c = b;
+    const char32_t *small = foldTable().small;
+    const unsigned char *end = s + n;
+    char32_t *o = out;
+    char32_t *const stop = limit < n ? out + limit : out + n;
+    while (s < end && o < stop) {
+        const unsigned char b = *s;
+        if (b < 0x80) {
+            *o++ = small[b];
+            ++s;
+            continue;
+        }
+        if (b >= 0xC2 && b < 0xE0 && s + 1 < end && (s[1] & 0xC0) == 0x80) {
+            *o++ = small[((b & 0x1F) << 6) | (s[1] & 0x3F)];
+            s += 2;
+            continue;
+        }
         int extra = 0;
+        char32_t c = b;
         if (b >= 0xF0 && b < 0xF8) {
             c = b & 0x07;
             extra = 3;
-        } else if (b >= 0xE0) {
+        } else if (b >= 0xE0 && b < 0xF0) {
             c = b & 0x0F;
             extra = 2;
-        } else if (b >= 0xC0) {
+        } else if (b >= 0xC0 && b < 0xE0) {
             c = b & 0x1F;
             extra = 1;
         }
-        if (extra) {
-            bool ok = true;
-            for (int k = 1; k <= extra; ++k) {
-                if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
-                    ok = false;
-                    break;
-                }
-                c = (c << 6) | (s[i + k] & 0x3F);
-            }
-            if (ok) {
-                out.push_back(fold(c));
-                i += extra + 1;
-                continue;
-            }
-            c = b;
+        bool ok = extra > 0;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if (s + k >= end || (s[k] & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (s[k] & 0x3F);
         }
-        out.push_back(fold(c));
-        ++i;
+        if (!ok) {
+            c = b;
+            extra = 0;
+        }
+        *o++ = c < 0x800 ? small[c] : char32_t(QChar::toCaseFolded(c));
+        s += extra + 1;
     }
+    return size_t(o - out);
+}
+
+// A thread's scratch buffer of folded code points, grown as needed and never shrunk.
+char32_t *scratch(size_t n)
+{
+    thread_local std::vector<char32_t> buffer;
+    if (buffer.size() < n)
+        buffer.resize(std::max(n, size_t(256)));
+    return buffer.data();
 }
 
 struct Pattern {
@@ -337,18 +379,50 @@ struct Pattern {
         Kind kind;
         char32_t ch;
     };
+    // Patterns made of one run of literal characters and at most a "%" on either side are
+    // matched by plain comparison.
+    enum Shape { Exact, Prefix, Suffix, Contains, General };
     std::vector<Piece> pieces;
+    std::u32string literal;
+    Shape shape = General;
+    // The literal is ASCII: found among the bytes, it is found among the characters, since
+    // an ASCII byte is always a character of its own.
+    bool asciiLiteral = false;
+    std::string asciiBytes;
+    // The first bytes of the other characters that fold to one of its letters: only a text
+    // holding one of them needs a second look when the bytes do not match.
+    bool foreignLead[256] = {};
     char32_t escape = 0;
     bool hasEscape = false;
 };
+
+Pattern::Shape shapeOf(const std::vector<Pattern::Piece> &pieces, std::u32string &literal)
+{
+    size_t first = 0, last = pieces.size();
+    const bool leading = first < last && pieces[first].kind == Pattern::Many;
+    if (leading)
+        ++first;
+    const bool trailing = first < last && pieces[last - 1].kind == Pattern::Many;
+    if (trailing)
+        --last;
+    for (size_t i = first; i < last; ++i) {
+        if (pieces[i].kind != Pattern::Literal)
+            return Pattern::General;
+        literal.push_back(pieces[i].ch);
+    }
+    if (leading)
+        return trailing ? Pattern::Contains : Pattern::Suffix;
+    return trailing ? Pattern::Prefix : Pattern::Exact;
+}
 
 Pattern *compilePattern(sqlite3_value *value, bool hasEscape, char32_t escape)
 {
     auto *pattern = new Pattern;
     pattern->hasEscape = hasEscape;
     pattern->escape = escape;
-    std::u32string text;
-    decodeFolded(sqlite3_value_text(value), sqlite3_value_bytes(value), text);
+    const size_t n = size_t(sqlite3_value_bytes(value));
+    std::u32string text(n, U'\0');
+    text.resize(decodeFolded(sqlite3_value_text(value), n, text.data()));
     for (size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
         if (hasEscape && c == escape && i + 1 < text.size()) {
@@ -362,14 +436,25 @@ Pattern *compilePattern(sqlite3_value *value, bool hasEscape, char32_t escape)
             pattern->pieces.push_back({Pattern::Literal, c});
         }
     }
+    pattern->shape = shapeOf(pattern->pieces, pattern->literal);
+    pattern->asciiLiteral = pattern->shape != Pattern::General;
+    for (const char32_t c : pattern->literal) {
+        if (c >= 128) {
+            pattern->asciiLiteral = false;
+            break;
+        }
+        pattern->asciiBytes.push_back(char(c));
+        for (const char lead : foldTable().foreignLeads[c])
+            pattern->foreignLead[static_cast<unsigned char>(lead)] = true;
+    }
     return pattern;
 }
 
-bool matches(const Pattern &pattern, const std::u32string &s)
+bool matchesGeneral(const Pattern &pattern, const char32_t *s, size_t n)
 {
     const auto &p = pattern.pieces;
     size_t pi = 0, si = 0, starP = size_t(-1), starS = 0;
-    while (si < s.size()) {
+    while (si < n) {
         if (pi < p.size() &&
             (p[pi].kind == Pattern::One || (p[pi].kind == Pattern::Literal && p[pi].ch == s[si]))) {
             ++pi;
@@ -389,6 +474,90 @@ bool matches(const Pattern &pattern, const std::u32string &s)
     return pi == p.size();
 }
 
+bool contains(const char32_t *s, size_t n, const std::u32string &literal)
+{
+    const size_t m = literal.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const char32_t first = literal[0];
+    const char32_t *rest = literal.data() + 1;
+    for (size_t i = 0, last = n - m; i <= last; ++i) {
+        if (s[i] == first && std::char_traits<char32_t>::compare(s + i + 1, rest, m - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The ASCII literal among the bytes, letter case ignored.
+bool containsAscii(const unsigned char *s, size_t n, const std::string &literal)
+{
+    const size_t m = literal.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const char32_t *small = foldTable().small;
+    const unsigned char first = static_cast<unsigned char>(literal[0]);
+    for (size_t i = 0, last = n - m; i <= last; ++i) {
+        if (small[s[i]] != first)
+            continue;
+        size_t k = 1;
+        while (k < m && small[s[i + k]] == static_cast<unsigned char>(literal[k]))
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+bool hasLeadOf(const unsigned char *s, size_t n, const bool *leads)
+{
+    for (size_t i = 0; i < n; ++i) {
+        if (leads[s[i]])
+            return true;
+    }
+    return false;
+}
+
+bool matches(const Pattern &pattern, const unsigned char *bytes, size_t byteCount)
+{
+    if (pattern.shape == Pattern::Contains && pattern.asciiLiteral) {
+        if (containsAscii(bytes, byteCount, pattern.asciiBytes))
+            return true;
+        if (!hasLeadOf(bytes, byteCount, pattern.foreignLead))
+            return false;
+    }
+    const std::u32string &lit = pattern.literal;
+    const size_t m = lit.size();
+    // A prefix needs only its own length of the text; an exact match one more to see the end.
+    const size_t limit = pattern.shape == Pattern::Prefix  ? m
+                         : pattern.shape == Pattern::Exact ? m + 1
+                                                           : size_t(-1);
+    char32_t *s = scratch(std::min(byteCount, limit));
+    const size_t n = decodeFolded(bytes, byteCount, s, limit);
+    switch (pattern.shape) {
+    case Pattern::Exact:
+        return n == m && std::char_traits<char32_t>::compare(s, lit.data(), m) == 0;
+    case Pattern::Prefix:
+        return n >= m && std::char_traits<char32_t>::compare(s, lit.data(), m) == 0;
+    case Pattern::Suffix:
+        return n >= m && std::char_traits<char32_t>::compare(s + n - m, lit.data(), m) == 0;
+    case Pattern::Contains:
+        return contains(s, n, lit);
+    case Pattern::General:
+        break;
+    }
+    return matchesGeneral(pattern, s, n);
+}
+
+bool matchesValue(const Pattern &pattern, sqlite3_value *value)
+{
+    const unsigned char *text = sqlite3_value_text(value);
+    return matches(pattern, text, size_t(sqlite3_value_bytes(value)));
+}
+
 void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
@@ -399,10 +568,9 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     bool hasEscape = false;
     char32_t escape = 0;
     if (argc == 3) {
-        std::u32string e;
-        const auto *bytes = sqlite3_value_text(argv[2]);
-        const int n = sqlite3_value_bytes(argv[2]);
-        decodeFolded(bytes, n, e);
+        const size_t n = size_t(sqlite3_value_bytes(argv[2]));
+        std::u32string e(n, U'\0');
+        e.resize(decodeFolded(sqlite3_value_text(argv[2]), n, e.data()));
         if (e.size() != 1) {
             sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
             return;
@@ -417,15 +585,11 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         pattern = static_cast<Pattern *>(sqlite3_get_auxdata(ctx, 0));
         if (!pattern) { // the engine could not keep it
             std::unique_ptr<Pattern> once(compilePattern(argv[0], hasEscape, escape));
-            thread_local std::u32string text;
-            decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text);
-            sqlite3_result_int(ctx, matches(*once, text) ? 1 : 0);
+            sqlite3_result_int(ctx, matchesValue(*once, argv[1]) ? 1 : 0);
             return;
         }
     }
-    thread_local std::u32string text;
-    decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text);
-    sqlite3_result_int(ctx, matches(*pattern, text) ? 1 : 0);
+    sqlite3_result_int(ctx, matchesValue(*pattern, argv[1]) ? 1 : 0);
 }
 
 // A user's level on a catalogue object: _Right_Objects.Level, full right (2) without a row.

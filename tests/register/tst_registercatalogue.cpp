@@ -1,0 +1,175 @@
+// Every register of the home catalogue loads and runs on a fresh catalogue copy.
+#include "RegisterFixtures.h"
+#include "TestDatabase.h"
+#include "TestRunner.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+
+#include <QtTest>
+
+using namespace regfixtures;
+
+namespace {
+
+constexpr int adminId = 1;
+
+struct Catalogue {
+    testsupport::TestDatabase file;
+    db::Connection connection;
+    Catalogue()
+    {
+        connection.setConnectionString(file.connectionString());
+        connection.open();
+    }
+    void run(const QString &sql)
+    {
+        db::Query q(&connection);
+        q.setParamCheck(false);
+        q.setSql(sql);
+        q.execSql();
+    }
+};
+
+// Runs a statement of the register and reports the engine's complaint with the register.
+db::Query &execute(TRegister &reg, const QString &filter, bool selectAll, bool aggregate)
+{
+    try {
+        return reg.Execute(filter, selectAll, aggregate);
+    } catch (const db::DbError &error) {
+        QTest::qFail(qPrintable(reg.LocalName + QStringLiteral(": ") + error.message()), __FILE__,
+                     __LINE__);
+        throw;
+    }
+}
+
+} // namespace
+
+class TestRegisterCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void everyRegisterRuns_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shownField");
+        QTest::addColumn<QString>("shownCaption");
+        QTest::newRow("books") << QStringLiteral("Книги") << QStringLiteral("FIOCalc*FIO")
+                               << QStringLiteral("На руках.ФИО");
+        QTest::newRow("audio") << QStringLiteral("Аудио") << QStringLiteral("category_id*Name")
+                               << QStringLiteral("Категория.Название");
+        QTest::newRow("video") << QStringLiteral("Видео") << QStringLiteral("ID_TypeVideo*Name")
+                               << QStringLiteral("Тип.Название");
+        QTest::newRow("other") << QStringLiteral("Другое") << QStringLiteral("Name")
+                               << QStringLiteral("Предмет");
+        QTest::newRow("lending") << QStringLiteral("Журнал выдачи")
+                                 << QStringLiteral("People_ID*Status*Name")
+                                 << QStringLiteral("Статус.Название");
+    }
+
+    void everyRegisterRuns()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, shownField);
+        QFETCH(QString, shownCaption);
+        Catalogue db;
+        RecordingMessages messages;
+        TRegister reg(&db.connection);
+        reg.UserId = adminId;
+        reg.Load(caption);
+        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY(reg.MainTable);
+
+        for (bool selectAll : {false, true}) {
+            reg.ResultQuery->close();
+            db::Query &q = execute(reg, QStringLiteral("where 1=0"), selectAll, false);
+            QVERIFY(q.isOpen());
+            QCOMPARE(q.recordCount(), 0);
+            db::Field *shown = q.findField(shownField);
+            QVERIFY2(shown, qPrintable(shownField));
+            QCOMPARE(shown->displayLabel(), shownCaption);
+            QVERIFY(shown->isVisible());
+            QVERIFY(!q.fieldByName(selectAll ? QStringLiteral("id") : QStringLiteral("ID"))
+                         .isVisible());
+            QCOMPARE(reg.FieldOrder.size(), q.fieldCount());
+        }
+
+        const QString main = reg.MainTable->GetAliasSQL();
+        db::Query &filtered = execute(
+            reg, QStringLiteral(" and ") + main + QStringLiteral(".[Del] = 0"), false, false);
+        QVERIFY(filtered.isOpen());
+
+        // Group by the shown column, count the main table's first visible stored column.
+        reg.FindByPath(shownField)->GroupRole = TMetaColumn::RoleGroup;
+        TMetaColumn *counted = nullptr;
+        for (TMetaColumn *column : reg.MainTable->Columns)
+            if (column->Visible && !counted && column != reg.FindByPath(shownField))
+                counted = column;
+        QVERIFY(counted);
+        counted->GroupRole = TMetaColumn::RoleAggregate;
+        counted->Aggregates = 1 << AggCount;
+        db::Query &grouped = execute(reg, QStringLiteral("where 1=1"), false, true);
+        QCOMPARE(grouped.fieldCount(), 2);
+        const QString countName = reg.GetPathName(counted) + QStringLiteral("@CNT");
+        QCOMPARE(grouped.fieldByName(countName).displayLabel(),
+                 counted->LocalName + QStringLiteral(" - количество"));
+        QCOMPARE(grouped.fieldByName(shownField).displayLabel(), shownCaption);
+    }
+
+    void lendingJournalShowsTheItemThroughTheSelector()
+    {
+        Catalogue db;
+        RecordingMessages messages;
+        db.run(QStringLiteral("insert into hl_Books (id, Name) values (1, 'Война и мир');"
+                              "insert into hl_Other (id, Name) values (1, 'Палатка');"
+                              "insert into hl_People (id, FIO) values (1, 'Орлов');"
+                              "insert into hl_Out (Cat, Object_ID, People_ID, DateOut) values "
+                              "(2533, 1, 1, 45000), (2536, 1, 1, 45001)"));
+        TRegister reg(&db.connection);
+        reg.UserId = adminId;
+        reg.Load(QStringLiteral("Журнал выдачи"));
+        db::Query &q = execute(reg, QString(), false, false);
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(q.fieldByName(QStringLiteral("Cat@INF")).displayLabel(),
+                 QStringLiteral("Категория"));
+        QStringList items;
+        for (q.first(); !q.eof(); q.next())
+            items << q.value(QStringLiteral("Cat@INF")).toString() + QLatin1Char('/') +
+                         q.value(QStringLiteral("Object_ID@INF")).toString().trimmed();
+        items.sort();
+        QCOMPARE(items, QStringList({QStringLiteral("Другое/Палатка"),
+                                     QStringLiteral("Книги/Война и мир")}));
+    }
+
+    void booksShowWhoHasTheBookNow()
+    {
+        Catalogue db;
+        RecordingMessages messages;
+        db.run(QStringLiteral(
+            "insert into hl_Category (id, Name) values (1, 'Роман');"
+            "insert into hl_Books (id, Name, ID_Category) values (1, 'Война и мир', 1), "
+            "(2, 'Идиот', 1), (3, 'Бесы', NULL);"
+            "insert into hl_People (id, FIO) values (1, 'Орлов'), (2, 'Сёмина');"
+            // Book 1 is out with Сёмина; book 2 came back; book 3 was never lent.
+            "insert into hl_Out (Cat, Object_ID, People_ID, DateOut, DateFact) values "
+            "(2533, 1, 1, 45000, 45010), (2533, 1, 2, 45020, NULL), (2533, 2, 1, 45000, 45005)"));
+        TRegister reg(&db.connection);
+        reg.UserId = adminId;
+        reg.Load(QStringLiteral("Книги"));
+        db::Query &q = execute(reg, QString(), true, false);
+        QCOMPARE(q.recordCount(), 3);
+        QMap<QString, QString> holders;
+        for (q.first(); !q.eof(); q.next())
+            holders.insert(q.value(QStringLiteral("Name")).toString(),
+                           q.value(QStringLiteral("FIOCalc*FIO")).toString() + QLatin1Char('/') +
+                               q.value(QStringLiteral("ID_Category*Name")).toString());
+        QCOMPARE(holders.value(QStringLiteral("Война и мир")), QStringLiteral("Сёмина/Роман"));
+        QCOMPARE(holders.value(QStringLiteral("Идиот")), QStringLiteral("/Роман"));
+        QCOMPARE(holders.value(QStringLiteral("Бесы")), QStringLiteral("/"));
+        QCOMPARE(q.fieldByName(QStringLiteral("ID_Category")).displayLabel(),
+                 QStringLiteral("Категория"));
+        QVERIFY(!q.fieldByName(QStringLiteral("ID_Category")).isVisible());
+    }
+};
+
+LUMBREL_TEST(TestRegisterCatalogue)
+#include "tst_registercatalogue.moc"
