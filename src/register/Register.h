@@ -1,6 +1,7 @@
 #pragma once
 #include "meta/MetaTable.h"
 #include "meta/OwnedList.h"
+#include "shell/ConnectInfo.h"
 
 #include <QList>
 #include <QString>
@@ -68,7 +69,7 @@ public:
     TMetaRegisterTable *MainTable = nullptr;
     std::unique_ptr<TRightConstraints> Constraints;
     // The logged-in user whose rights and column settings apply; -1 none.
-    int UserId = -1;
+    int UserId = ConnectInfo.UserId; // the logged-in user unless the owner sets another
     std::function<void(TRegister *sender)> OnLoad;
 
 private:
