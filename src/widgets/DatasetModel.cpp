@@ -48,6 +48,7 @@ void DatasetModel::refresh()
 void DatasetModel::readFields()
 {
     m_fields.clear();
+    m_alignment.clear();
     m_idField = m_delField = -1;
     if (!m_query || !m_query->isOpen())
         return;
@@ -98,6 +99,20 @@ db::FieldType DatasetModel::fieldType(int column) const
 bool DatasetModel::isNumeric(int column) const
 {
     return CellFormat::isNumeric(fieldType(column));
+}
+
+int DatasetModel::columnAlignment(int column) const
+{
+    const int own = column < int(m_alignment.size()) ? m_alignment[size_t(column)] : -1;
+    return own >= 0 ? own : (isNumeric(column) ? 1 : 0);
+}
+
+void DatasetModel::setColumnAlignment(int column, int alignment)
+{
+    if (m_alignment.size() < m_fields.size())
+        m_alignment.resize(m_fields.size(), -1);
+    if (column >= 0 && column < int(m_alignment.size()))
+        m_alignment[size_t(column)] = alignment;
 }
 
 QVariant DatasetModel::rawValue(int row, int column) const
@@ -260,9 +275,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return rawValue(row, column).toBool() ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (isNumeric(column))
+        switch (columnAlignment(column)) {
+        case 1:
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-        return {};
+        case 2:
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
+        default:
+            return {};
+        }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole:
     case Qt::FontRole: {

@@ -43,6 +43,9 @@ public:
     QString caption(int column) const;
     db::FieldType fieldType(int column) const;
     bool isNumeric(int column) const;
+    // Alignment of a column's cells: 0 left, 1 right, 2 centre; numbers start right.
+    int columnAlignment(int column) const;
+    void setColumnAlignment(int column, int alignment);
 
     // Cells by row and column, without building indexes.
     QVariant rawValue(int row, int column) const;
@@ -81,7 +84,8 @@ private:
     void emitStateChanged(int row);
 
     db::Query *m_query = nullptr;
-    std::vector<int> m_fields; // field index per column
+    std::vector<int> m_fields;    // field index per column
+    std::vector<int> m_alignment; // per column, -1 for the type's own
     int m_idField = -1;
     int m_delField = -1;
     const ICellStyler *m_styler = nullptr;
