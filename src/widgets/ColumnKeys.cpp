@@ -1,0 +1,106 @@
+#include "ColumnKeys.h"
+
+#include "CellFormat.h"
+#include "DatasetModel.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <algorithm>
+#include <numeric>
+
+namespace widgets {
+
+void ColumnKeys::reset(const DatasetModel *model)
+{
+    m_model = model;
+    const size_t columns = model ? size_t(model->columnCount()) : 0;
+    m_keys.assign(columns, {});
+    m_ready.assign(columns, false);
+}
+
+size_t ColumnKeys::memoryUsed() const
+{
+    size_t bytes = 0;
+    for (const auto &k : m_keys)
+        bytes += k.capacity() * sizeof(qint32);
+    return bytes;
+}
+
+const std::vector<qint32> &ColumnKeys::keys(int column)
+{
+    if (!m_ready[size_t(column)]) {
+        std::vector<qint32> &out = m_keys[size_t(column)];
+        out.assign(size_t(m_model->rowCount()), 0);
+        const db::FieldType type = m_model->fieldType(column);
+        if (CellFormat::isNumeric(type) || type == db::FieldType::DateTime ||
+            type == db::FieldType::Boolean)
+            computeNumeric(column, out);
+        else
+            computeText(column, out);
+        m_ready[size_t(column)] = true;
+    }
+    return m_keys[size_t(column)];
+}
+
+void ColumnKeys::computeNumeric(int column, std::vector<qint32> &out) const
+{
+    const int rows = int(out.size());
+    const bool date = m_model->fieldType(column) == db::FieldType::DateTime;
+    std::vector<double> values(size_t(rows), 0.0);
+    std::vector<qint32> present;
+    present.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        const QVariant v = m_model->rawValue(row, column);
+        if (!v.isValid())
+            continue;
+        values[size_t(row)] = date ? double(v.toDateTime().toMSecsSinceEpoch()) : v.toDouble();
+        present.push_back(row);
+    }
+    std::sort(present.begin(), present.end(),
+              [&](qint32 a, qint32 b) { return values[size_t(a)] < values[size_t(b)]; });
+    qint32 rank = 0;
+    double last = 0;
+    for (size_t i = 0; i < present.size(); ++i) {
+        const double v = values[size_t(present[i])];
+        if (i == 0 || v != last)
+            ++rank;
+        last = v;
+        out[size_t(present[i])] = rank;
+    }
+}
+
+void ColumnKeys::computeText(int column, std::vector<qint32> &out) const
+{
+    const int rows = int(out.size());
+    QHash<QString, qint32> distinct; // exact text -> distinct number
+    QStringList texts;
+    for (int row = 0; row < rows; ++row) {
+        if (m_model->isNull(row, column))
+            continue;
+        const QString text = m_model->rawValue(row, column).toString();
+        auto it = distinct.constFind(text);
+        if (it == distinct.constEnd()) {
+            it = distinct.insert(text, qint32(texts.size()));
+            texts.append(text);
+        }
+        out[size_t(row)] = *it + 1; // temporarily the distinct number + 1
+    }
+    distinct.clear();
+    std::vector<QString> folded(size_t(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        folded[size_t(i)] = texts.at(i).toCaseFolded();
+    std::vector<qint32> order(size_t(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
+        const int c = QString::compare(folded[size_t(a)], folded[size_t(b)]);
+        return c != 0 ? c < 0 : texts.at(a) < texts.at(b);
+    });
+    std::vector<qint32> rankOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rankOf[size_t(order[i])] = qint32(i) + 1;
+    for (qint32 &key : out)
+        if (key > 0)
+            key = rankOf[size_t(key - 1)];
+}
+
+} // namespace widgets

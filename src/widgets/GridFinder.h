@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+class QTreeView;
+
+namespace widgets {
+
+// Text search over a grid or tree list: nodes in depth-first order (collapsed ones too),
+// columns in index order; a cell matches when its column is shown and the text of its raw
+// value contains the text, ignoring case. The found cell is focused (its parents expanded).
+namespace GridFinder {
+
+bool find(QTreeView *view, const QString &text, bool byColumn, bool upward, bool fromStart);
+
+} // namespace GridFinder
+} // namespace widgets

@@ -1,0 +1,78 @@
+#include "GridFooter.h"
+
+#include "GroupingModel.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QPainter>
+
+namespace widgets {
+
+GridFooter::GridFooter(QHeaderView *header, QWidget *parent) : QWidget(parent), m_header(header)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto repaint = [this] { update(); };
+    connect(header, &QHeaderView::sectionResized, this, repaint);
+    connect(header, &QHeaderView::sectionMoved, this, repaint);
+    connect(header, &QHeaderView::geometriesChanged, this, repaint);
+    connect(header, &QHeaderView::sectionCountChanged, this, repaint);
+}
+
+void GridFooter::setModel(GroupingModel *model)
+{
+    m_model = model;
+    connect(model, &GroupingModel::summariesChanged, this, [this] { update(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { update(); });
+    update();
+}
+
+void GridFooter::setLeftMargin(int margin)
+{
+    m_margin = margin;
+    update();
+}
+
+QSize GridFooter::sizeHint() const
+{
+    return QSize(100, fontMetrics().height() + 8);
+}
+
+QString GridFooter::textOf(int column) const
+{
+    return m_model ? m_model->footerText(column) : QString();
+}
+
+int GridFooter::columnAt(int x) const
+{
+    return m_header->logicalIndexAt(x - m_margin);
+}
+
+void GridFooter::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().button());
+    if (!m_model)
+        return;
+    painter.setPen(palette().buttonText().color());
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int column = m_header->logicalIndex(visual);
+        if (m_header->isSectionHidden(column))
+            continue;
+        const QRect cell(m_margin + m_header->sectionViewportPosition(column), 1,
+                         m_header->sectionSize(column), height() - 2);
+        if (cell.right() < 0 || cell.left() > width())
+            continue;
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        painter.drawText(cell.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                         m_model->footerText(column));
+    }
+}
+
+void GridFooter::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int column = columnAt(event->pos().x());
+    if (column >= 0)
+        emit menuRequested(column, event->globalPos());
+}
+
+} // namespace widgets

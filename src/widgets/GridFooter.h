@@ -1,0 +1,35 @@
+#pragma once
+#include <QWidget>
+
+class QHeaderView;
+
+namespace widgets {
+
+class GroupingModel;
+
+// The summary row under a grid, each text under its column and scrolled with the header.
+class GridFooter : public QWidget {
+    Q_OBJECT
+public:
+    GridFooter(QHeaderView *header, QWidget *parent = nullptr);
+    void setModel(GroupingModel *model);
+    void setLeftMargin(int margin);
+    int columnAt(int x) const; // logical column under x, -1 when none
+    QString textOf(int column) const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void menuRequested(int column, const QPoint &globalPos);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QHeaderView *m_header;
+    GroupingModel *m_model = nullptr;
+    int m_margin = 0;
+};
+
+} // namespace widgets

@@ -1,0 +1,499 @@
+#include "GroupingModel.h"
+
+#include "DatasetModel.h"
+#include "SummaryCalc.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace widgets {
+
+GroupingModel::GroupingModel(QObject *parent) : QAbstractItemModel(parent)
+{
+    m_nodes.resize(1);
+}
+
+void GroupingModel::setSourceModel(DatasetModel *model)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = model;
+    if (m_source) {
+        connect(m_source, &QAbstractItemModel::modelReset, this, &GroupingModel::sourceReset);
+        connect(m_source, &QAbstractItemModel::dataChanged, this,
+                &GroupingModel::sourceDataChanged);
+    }
+    m_footer.clear();
+    sourceReset();
+}
+
+void GroupingModel::sourceReset()
+{
+    beginResetModel();
+    m_keys.reset(m_source);
+    const int columns = m_source ? m_source->columnCount() : 0;
+    if (int(m_footer.size()) != columns) {
+        m_footer.assign(size_t(columns), SummaryType::None);
+        for (int c = 0; c < columns; ++c)
+            if (m_source->isNumeric(c))
+                m_footer[size_t(c)] = SummaryType::Sum;
+        m_groupSummary = m_footer;
+    }
+    m_groups.removeIf([columns](int c) { return c < 0 || c >= columns; });
+    if (m_sortColumn >= columns)
+        m_sortColumn = -1;
+    rebuild();
+    endResetModel();
+}
+
+void GroupingModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                      const QList<int> &roles)
+{
+    if (bottomRight.row() - topLeft.row() < 256) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            emit dataChanged(indexOfSourceRow(row, topLeft.column()),
+                             indexOfSourceRow(row, bottomRight.column()), roles);
+    } else if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), roles);
+    }
+}
+
+void GroupingModel::rebuild()
+{
+    buildOrder();
+    buildNodes();
+    m_footerCache.assign(m_footer.size(), QVariant());
+    m_footerReady.assign(m_footer.size(), false);
+    m_groupCache.clear();
+}
+
+void GroupingModel::buildOrder()
+{
+    const int rows = m_source ? m_source->rowCount() : 0;
+    m_order.resize(size_t(rows));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    struct Key {
+        const qint32 *ranks;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (int column : m_groups)
+        keys.push_back({m_keys.keys(column).data(),
+                        column == m_sortColumn && m_sortOrder == Qt::DescendingOrder});
+    if (m_sortColumn >= 0 && !m_groups.contains(m_sortColumn))
+        keys.push_back({m_keys.keys(m_sortColumn).data(), m_sortOrder == Qt::DescendingOrder});
+    if (!keys.empty()) {
+        // The row number breaks ties, so equal keys keep the dataset's order.
+        std::sort(m_order.begin(), m_order.end(), [&keys](qint32 a, qint32 b) {
+            for (const Key &key : keys) {
+                const qint32 x = key.ranks[a], y = key.ranks[b];
+                if (x != y)
+                    return key.descending ? x > y : x < y;
+            }
+            return a < b;
+        });
+    }
+    m_positionOf.resize(size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        m_positionOf[size_t(m_order[size_t(i)])] = i;
+}
+
+void GroupingModel::buildNodes()
+{
+    m_nodes.assign(1, Node{});
+    m_nodes[0].end = qint32(m_order.size());
+    m_firstLeaf = 0;
+    int levelBegin = 0, levelEnd = 1;
+    for (int level = 0; level < m_groups.size(); ++level) {
+        const qint32 *ranks = m_keys.keys(m_groups[level]).data();
+        const int nextBegin = int(m_nodes.size());
+        for (int n = levelBegin; n < levelEnd; ++n) {
+            const qint32 first = qint32(m_nodes.size());
+            const qint32 begin = m_nodes[size_t(n)].begin, end = m_nodes[size_t(n)].end;
+            qint32 start = begin;
+            for (qint32 p = begin; p <= end; ++p) {
+                if (p < end && ranks[m_order[size_t(p)]] == ranks[m_order[size_t(start)]])
+                    continue;
+                if (p > start) {
+                    Node child;
+                    child.parent = n;
+                    child.level = level;
+                    child.rowInParent = qint32(m_nodes.size()) - first;
+                    child.begin = start;
+                    child.end = p;
+                    child.key = ranks[m_order[size_t(start)]];
+                    m_nodes.push_back(child);
+                }
+                start = p;
+            }
+            m_nodes[size_t(n)].firstChild = first;
+            m_nodes[size_t(n)].childCount = qint32(m_nodes.size()) - first;
+        }
+        levelBegin = nextBegin;
+        levelEnd = int(m_nodes.size());
+        m_firstLeaf = levelBegin;
+    }
+}
+
+void GroupingModel::setGroupColumns(const QList<int> &columns)
+{
+    beginResetModel();
+    m_groups.clear();
+    for (int c : columns)
+        if (m_source && c >= 0 && c < m_source->columnCount() && !m_groups.contains(c))
+            m_groups.append(c);
+    rebuild();
+    endResetModel();
+    emit groupingChanged();
+}
+
+void GroupingModel::addGroupColumn(int column, int level)
+{
+    QList<int> columns = m_groups;
+    columns.removeAll(column);
+    if (level < 0 || level > columns.size())
+        level = int(columns.size());
+    columns.insert(level, column);
+    setGroupColumns(columns);
+}
+
+void GroupingModel::removeGroupColumn(int column)
+{
+    QList<int> columns = m_groups;
+    columns.removeAll(column);
+    setGroupColumns(columns);
+}
+
+void GroupingModel::sort(int column, Qt::SortOrder order)
+{
+    if (!m_source || column >= m_source->columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    struct Saved {
+        RowKind kind;
+        int value; // dataset row, or node of the group / of the footer's group
+        int column;
+    };
+    std::vector<Saved> saved;
+    saved.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before) {
+        const RowKind kind = rowKind(index);
+        const int value = kind == RowKind::Data    ? sourceRow(index)
+                          : kind == RowKind::Group ? nodeOfGroup(index)
+                                                   : int(index.internalId());
+        saved.push_back({kind, value, index.column()});
+    }
+    const std::vector<Node> oldNodes = m_nodes;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    rebuild();
+
+    // Sorting keeps the groups; find each old group again by its parent and its value.
+    std::vector<qint32> newOf(oldNodes.size(), 0);
+    if (oldNodes.size() > 1) {
+        QHash<quint64, qint32> byKey;
+        for (size_t n = 1; n < m_nodes.size(); ++n)
+            byKey.insert((quint64(quint32(m_nodes[n].parent)) << 32) | quint32(m_nodes[n].key),
+                         qint32(n));
+        for (size_t n = 1; n < oldNodes.size(); ++n) {
+            const qint32 parent = newOf[size_t(oldNodes[n].parent)];
+            newOf[n] = byKey.value((quint64(quint32(parent)) << 32) | quint32(oldNodes[n].key));
+        }
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const Saved &s : saved) {
+        if (s.kind == RowKind::Data) {
+            after.append(indexOfSourceRow(s.value, s.column));
+        } else if (s.kind == RowKind::Group) {
+            const Node &node = m_nodes[size_t(newOf[size_t(s.value)])];
+            after.append(createIndex(node.rowInParent, s.column, quintptr(node.parent)));
+        } else {
+            const int node = newOf[size_t(s.value)];
+            const int rows =
+                childrenAreData(node) ? dataChildCount(node) : m_nodes[size_t(node)].childCount + 1;
+            after.append(createIndex(rows - 1, s.column, quintptr(node)));
+        }
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GroupingModel::setShowGroupFooters(bool show)
+{
+    if (show == m_groupFooters)
+        return;
+    beginResetModel();
+    m_groupFooters = show;
+    endResetModel();
+}
+
+void GroupingModel::setFooterSummary(int column, SummaryType type)
+{
+    if (column < 0 || column >= int(m_footer.size()))
+        return;
+    m_footer[size_t(column)] = type;
+    m_footerReady[size_t(column)] = false;
+    emit summariesChanged();
+}
+
+SummaryType GroupingModel::footerSummary(int column) const
+{
+    return column >= 0 && column < int(m_footer.size()) ? m_footer[size_t(column)]
+                                                        : SummaryType::None;
+}
+
+QVariant GroupingModel::footerValue(int column) const
+{
+    if (column < 0 || column >= int(m_footer.size()))
+        return {};
+    if (!m_footerReady[size_t(column)]) {
+        m_footerCache[size_t(column)] = SummaryCalc::compute(
+            *m_source, column, m_footer[size_t(column)], nullptr, m_source->rowCount());
+        m_footerReady[size_t(column)] = true;
+    }
+    return m_footerCache[size_t(column)];
+}
+
+QString GroupingModel::footerText(int column) const
+{
+    return SummaryCalc::text(footerValue(column));
+}
+
+void GroupingModel::setGroupSummary(int column, SummaryType type)
+{
+    if (column < 0 || column >= int(m_groupSummary.size()))
+        return;
+    m_groupSummary[size_t(column)] = type;
+    m_groupCache.clear();
+    emit summariesChanged();
+}
+
+SummaryType GroupingModel::groupSummary(int column) const
+{
+    return column >= 0 && column < int(m_groupSummary.size()) ? m_groupSummary[size_t(column)]
+                                                              : SummaryType::None;
+}
+
+QVariant GroupingModel::nodeSummary(int node, int column) const
+{
+    const quint64 key = (quint64(node) << 16) | quint64(column);
+    auto it = m_groupCache.constFind(key);
+    if (it != m_groupCache.constEnd())
+        return *it;
+    const Node &n = m_nodes[size_t(node)];
+    const QVariant value = SummaryCalc::compute(*m_source, column, groupSummary(column),
+                                                m_order.data() + n.begin, n.end - n.begin);
+    m_groupCache.insert(key, value);
+    return value;
+}
+
+QVariant GroupingModel::groupSummaryValue(const QModelIndex &groupOrFooter, int column) const
+{
+    const RowKind kind = rowKind(groupOrFooter);
+    if (kind == RowKind::Group)
+        return nodeSummary(nodeOfGroup(groupOrFooter), column);
+    if (kind == RowKind::GroupFooter)
+        return nodeSummary(int(groupOrFooter.internalId()), column);
+    return {};
+}
+
+bool GroupingModel::childrenAreData(int node) const
+{
+    return m_nodes[size_t(node)].level == m_groups.size() - 1;
+}
+
+int GroupingModel::dataChildCount(int node) const
+{
+    const Node &n = m_nodes[size_t(node)];
+    return n.end - n.begin + (m_groupFooters && node != 0 ? 1 : 0);
+}
+
+RowKind GroupingModel::rowKind(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return RowKind::Group;
+    const int parent = int(index.internalId());
+    const Node &n = m_nodes[size_t(parent)];
+    if (childrenAreData(parent))
+        return index.row() < n.end - n.begin ? RowKind::Data : RowKind::GroupFooter;
+    return index.row() < n.childCount ? RowKind::Group : RowKind::GroupFooter;
+}
+
+int GroupingModel::nodeOfGroup(const QModelIndex &group) const
+{
+    if (!group.isValid())
+        return 0;
+    return m_nodes[size_t(group.internalId())].firstChild + group.row();
+}
+
+int GroupingModel::sourceRow(const QModelIndex &index) const
+{
+    if (!index.isValid() || rowKind(index) != RowKind::Data)
+        return -1;
+    return m_order[size_t(m_nodes[size_t(index.internalId())].begin + index.row())];
+}
+
+int GroupingModel::leafNodeOfPosition(int position) const
+{
+    if (m_groups.isEmpty())
+        return 0;
+    auto first = m_nodes.begin() + m_firstLeaf;
+    auto it = std::upper_bound(first, m_nodes.end(), position,
+                               [](int p, const Node &n) { return p < n.begin; });
+    return int(it - m_nodes.begin()) - 1;
+}
+
+QModelIndex GroupingModel::indexOfSourceRow(int row, int column) const
+{
+    if (row < 0 || row >= int(m_positionOf.size()))
+        return {};
+    const int position = m_positionOf[size_t(row)];
+    const int leaf = leafNodeOfPosition(position);
+    return createIndex(position - m_nodes[size_t(leaf)].begin, column, quintptr(leaf));
+}
+
+int GroupingModel::groupRowCount(const QModelIndex &group) const
+{
+    if (rowKind(group) != RowKind::Group)
+        return 0;
+    const Node &n = m_nodes[size_t(nodeOfGroup(group))];
+    return n.end - n.begin;
+}
+
+int GroupingModel::groupColumnOf(const QModelIndex &group) const
+{
+    if (!group.isValid() || rowKind(group) != RowKind::Group)
+        return -1;
+    return m_groups.value(m_nodes[size_t(nodeOfGroup(group))].level, -1);
+}
+
+std::vector<qint32> GroupingModel::sourceRowsBelow(const QModelIndex &parent) const
+{
+    if (parent.isValid() && rowKind(parent) != RowKind::Group)
+        return {};
+    const Node &n = m_nodes[size_t(nodeOfGroup(parent))];
+    return std::vector<qint32>(m_order.begin() + n.begin, m_order.begin() + n.end);
+}
+
+size_t GroupingModel::memoryUsed() const
+{
+    return (m_order.capacity() + m_positionOf.capacity()) * sizeof(qint32) +
+           m_nodes.capacity() * sizeof(Node) + m_keys.memoryUsed();
+}
+
+QString GroupingModel::groupText(int node) const
+{
+    const Node &n = m_nodes[size_t(node)];
+    const int column = m_groups[n.level];
+    return QLatin1Char(' ') + m_source->displayText(m_order[size_t(n.begin)], column) +
+           QStringLiteral(" (строк: ") + QString::number(n.end - n.begin) + QLatin1Char(')');
+}
+
+QModelIndex GroupingModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return {};
+    return createIndex(row, column, quintptr(nodeOfGroup(parent)));
+}
+
+QModelIndex GroupingModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    const Node &n = m_nodes[size_t(child.internalId())];
+    return createIndex(n.rowInParent, 0, quintptr(n.parent));
+}
+
+int GroupingModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_source)
+        return 0;
+    if (parent.isValid() && (parent.column() != 0 || rowKind(parent) != RowKind::Group))
+        return 0;
+    const int node = nodeOfGroup(parent);
+    if (childrenAreData(node))
+        return dataChildCount(node);
+    return m_nodes[size_t(node)].childCount + (m_groupFooters && node != 0 ? 1 : 0);
+}
+
+int GroupingModel::columnCount(const QModelIndex &) const
+{
+    return m_source ? m_source->columnCount() : 0;
+}
+
+bool GroupingModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant GroupingModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    switch (rowKind(index)) {
+    case RowKind::Data:
+        if (role == RowKindRole)
+            return int(RowKind::Data);
+        return m_source->data(m_source->index(sourceRow(index), index.column()), role);
+    case RowKind::Group: {
+        const int node = nodeOfGroup(index);
+        switch (role) {
+        case Qt::DisplayRole:
+            return index.column() == 0 ? QVariant(groupText(node)) : QVariant();
+        case RowKindRole:
+            return int(RowKind::Group);
+        case SourceRowRole:
+            return -1;
+        case StateImageRole:
+            return index.column() == 0 ? QVariant(-1) : QVariant();
+        case GroupCountRole:
+            return m_nodes[size_t(node)].end - m_nodes[size_t(node)].begin;
+        case GroupValueRole:
+            return m_source->rawValue(m_order[size_t(m_nodes[size_t(node)].begin)],
+                                      groupColumnOf(index));
+        default:
+            return {};
+        }
+    }
+    case RowKind::GroupFooter:
+        switch (role) {
+        case Qt::DisplayRole:
+            return SummaryCalc::text(nodeSummary(int(index.internalId()), index.column()));
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        case RowKindRole:
+            return int(RowKind::GroupFooter);
+        case SourceRowRole:
+            return -1;
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+QVariant GroupingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (m_source && orientation == Qt::Horizontal)
+        return m_source->headerData(section, orientation, role);
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GroupingModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    switch (rowKind(index)) {
+    case RowKind::Data:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    case RowKind::Group:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case RowKind::GroupFooter:
+        break;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
+} // namespace widgets

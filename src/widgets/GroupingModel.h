@@ -1,0 +1,114 @@
+#pragma once
+#include "ColumnKeys.h"
+#include "GridRoles.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <vector>
+
+namespace widgets {
+
+class DatasetModel;
+
+// A dataset grouped by one or more of its columns and sorted by one column, without a proxy
+// per row: the rows are one vector of dataset rows ordered by precomputed keys, and a group
+// is a range of that vector. Group rows read " " + value + " (строк: N)"; with group
+// footers on, each group ends with a footer row holding its summaries. Columns are the
+// dataset's.
+class GroupingModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit GroupingModel(QObject *parent = nullptr);
+
+    void setSourceModel(DatasetModel *model);
+    DatasetModel *sourceModel() const { return m_source; }
+
+    // Grouping, outermost first.
+    void setGroupColumns(const QList<int> &columns);
+    QList<int> groupColumns() const { return m_groups; }
+    void addGroupColumn(int column, int level = -1); // -1: as the last level
+    void removeGroupColumn(int column);
+
+    // Sorting by one column (-1 none) inside the groups; groups follow their own column's
+    // order, descending when that column is the sort column sorted descending.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    void setShowGroupFooters(bool show);
+    bool showGroupFooters() const { return m_groupFooters; }
+
+    // Summaries: the footer's per column, and the group summary item's per column.
+    void setFooterSummary(int column, SummaryType type);
+    SummaryType footerSummary(int column) const;
+    QVariant footerValue(int column) const;
+    QString footerText(int column) const;
+    void setGroupSummary(int column, SummaryType type);
+    SummaryType groupSummary(int column) const;
+    QVariant groupSummaryValue(const QModelIndex &groupOrFooter, int column) const;
+
+    // Rows.
+    RowKind rowKind(const QModelIndex &index) const;
+    int sourceRow(const QModelIndex &index) const; // -1 for group and footer rows
+    QModelIndex indexOfSourceRow(int sourceRow, int column = 0) const;
+    int groupRowCount(const QModelIndex &group) const; // data rows below it
+    int groupColumnOf(const QModelIndex &group) const;
+    // Dataset rows below a row (a group's, or the whole set for the root), in order.
+    std::vector<qint32> sourceRowsBelow(const QModelIndex &parent) const;
+
+    // Bytes held by the ordering, the groups and the keys.
+    size_t memoryUsed() const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+signals:
+    void groupingChanged();
+    void summariesChanged();
+
+private:
+    struct Node {
+        qint32 parent = -1;
+        qint32 level = -1; // -1 for the root
+        qint32 rowInParent = 0;
+        qint32 begin = 0, end = 0; // range of m_order
+        qint32 firstChild = 0, childCount = 0;
+        qint32 key = 0; // rank of its value in its grouping column
+    };
+    void sourceReset();
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QList<int> &roles);
+    void rebuild();
+    void buildOrder();
+    void buildNodes();
+    int nodeOfGroup(const QModelIndex &group) const;
+    bool childrenAreData(int node) const;
+    int dataChildCount(int node) const;
+    int leafNodeOfPosition(int position) const;
+    QString groupText(int node) const;
+    QVariant nodeSummary(int node, int column) const;
+
+    DatasetModel *m_source = nullptr;
+    ColumnKeys m_keys;
+    QList<int> m_groups;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_groupFooters = false;
+    std::vector<qint32> m_order;      // dataset rows in display order
+    std::vector<qint32> m_positionOf; // inverse of m_order
+    std::vector<Node> m_nodes;        // [0] is the root; children of a node are contiguous
+    int m_firstLeaf = 1;              // first node of the deepest grouping level
+    std::vector<SummaryType> m_footer, m_groupSummary;
+    mutable std::vector<QVariant> m_footerCache;
+    mutable std::vector<bool> m_footerReady;
+    mutable QHash<quint64, QVariant> m_groupCache;
+};
+
+} // namespace widgets

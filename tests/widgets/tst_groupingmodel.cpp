@@ -1,0 +1,187 @@
+#include "TestRunner.h"
+#include "WidgetFixtures.h"
+#include "widgets/GroupingModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace widgets;
+using widgetstest::BooksData;
+using widgetstest::ru;
+
+namespace {
+
+QStringList topTexts(const GroupingModel &model, const QModelIndex &parent = {})
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        texts << model.index(row, 0, parent).data().toString();
+    return texts;
+}
+
+QList<int> sourceRows(const GroupingModel &model, const QModelIndex &parent = {})
+{
+    QList<int> rows;
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        rows << model.sourceRow(model.index(row, 0, parent));
+    return rows;
+}
+
+} // namespace
+
+class TestGroupingModel : public QObject {
+    Q_OBJECT
+private slots:
+    void groupRowsReadValueAndCount()
+    {
+        BooksData data;
+        GroupingModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSourceModel(&data.model);
+        model.setGroupColumns({data.column("Category")});
+        // Null first, then the values in alphabetical order; the blank left by the removed
+        // caption stays in front of the value.
+        QCOMPARE(topTexts(model),
+                 (QStringList{QStringLiteral("  (строк: 1)"), QStringLiteral(" Поэзия (строк: 2)"),
+                              QStringLiteral(" Роман (строк: 3)")}));
+        const QModelIndex novels = model.index(2, 0);
+        QCOMPARE(model.rowKind(novels), RowKind::Group);
+        QCOMPARE(model.groupRowCount(novels), 3);
+        QCOMPARE(sourceRows(model, novels), (QList<int>{0, 2, 5}));
+        QCOMPARE(model.index(1, 0, novels).data().toString(), QStringLiteral("Анна Каренина"));
+        QCOMPARE(model.indexOfSourceRow(5, 2), model.index(2, 2, novels));
+        QCOMPARE(model.parent(model.index(2, 2, novels)), novels);
+    }
+
+    void nestedGroupingAndFooters()
+    {
+        BooksData data;
+        GroupingModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSourceModel(&data.model);
+        model.setGroupColumns({data.column("Category"), data.column("Pages")});
+        model.setShowGroupFooters(true);
+        const QModelIndex novels = model.index(2, 0);
+        // Three page groups and the group's footer.
+        QCOMPARE(model.rowCount(novels), 4);
+        QCOMPARE(topTexts(model, novels).mid(0, 3),
+                 (QStringList{QStringLiteral(" 600 (строк: 1)"), QStringLiteral(" 800 (строк: 1)"),
+                              QStringLiteral(" 1200 (строк: 1)")}));
+        const QModelIndex footer = model.index(3, data.column("Price"), novels);
+        QCOMPARE(model.rowKind(footer), RowKind::GroupFooter);
+        QCOMPARE(footer.data().toString(), ru("1 224,50"));
+        const QModelIndex inner = model.index(0, 0, novels);
+        QCOMPARE(model.rowCount(inner), 2); // the row and its footer
+        QCOMPARE(model.sourceRow(model.index(0, 0, inner)), 5);
+        QCOMPARE(model.indexOfSourceRow(5).parent(), inner);
+        model.setGroupSummary(data.column("Price"), SummaryType::Count);
+        QCOMPARE(footer.data().toString(), ru("2,00"));
+        model.removeGroupColumn(data.column("Category"));
+        QCOMPARE(model.rowCount(), 6); // six different page counts, Null among them
+    }
+
+    void footerFunctions_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sum ignores null") << "Price" << int(SummaryType::Sum) << ru("1 584,75");
+        QTest::newRow("average over values")
+            << "Price" << int(SummaryType::Average) << ru("316,95");
+        QTest::newRow("minimum") << "Price" << int(SummaryType::Min) << ru("-10,00");
+        QTest::newRow("maximum") << "Price" << int(SummaryType::Max) << ru("1 234,50");
+        QTest::newRow("count of values") << "Price" << int(SummaryType::Count) << ru("5,00");
+        QTest::newRow("count of texts") << "Category" << int(SummaryType::Count) << ru("5,00");
+        QTest::newRow("sum of texts is nothing") << "Category" << int(SummaryType::Sum) << "";
+        QTest::newRow("none") << "Price" << int(SummaryType::None) << "";
+        QTest::newRow("integer sum") << "Pages" << int(SummaryType::Sum) << ru("2 950,00");
+    }
+    void footerFunctions()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        BooksData data;
+        GroupingModel model;
+        model.setSourceModel(&data.model);
+        const int column = data.model.columnOfField(field);
+        model.setFooterSummary(column, SummaryType(type));
+        QCOMPARE(model.footerText(column), text);
+    }
+
+    void footerOverNullsOnly()
+    {
+        BooksData data(widgetstest::kBooks, "select * from Books where Price is null");
+        GroupingModel model;
+        model.setSourceModel(&data.model);
+        const int price = data.column("Price");
+        QCOMPARE(model.footerText(price), ru("0,00"));
+        model.setFooterSummary(price, SummaryType::Average);
+        QCOMPARE(model.footerText(price), QString());
+        model.setFooterSummary(price, SummaryType::Count);
+        QCOMPARE(model.footerText(price), ru("0,00"));
+    }
+
+    void sortIsStableWithNullFirst_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("price up") << "Price" << int(Qt::AscendingOrder)
+                                  << QList<int>{2, 5, 4, 1, 3, 0};
+        QTest::newRow("price down")
+            << "Price" << int(Qt::DescendingOrder) << QList<int>{0, 3, 1, 4, 5, 2};
+        // Equal categories keep the dataset's order in both directions.
+        QTest::newRow("category up")
+            << "Category" << int(Qt::AscendingOrder) << QList<int>{4, 1, 3, 0, 2, 5};
+        QTest::newRow("category down")
+            << "Category" << int(Qt::DescendingOrder) << QList<int>{0, 2, 5, 1, 3, 4};
+        QTest::newRow("name up") << "Name" << int(Qt::AscendingOrder)
+                                 << QList<int>{2, 4, 0, 3, 5, 1};
+    }
+    void sortIsStableWithNullFirst()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, order);
+        QFETCH(QList<int>, rows);
+        BooksData data;
+        GroupingModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSourceModel(&data.model);
+        model.sort(data.model.columnOfField(field), Qt::SortOrder(order));
+        QCOMPARE(sourceRows(model), rows);
+    }
+
+    void sortInsideGroupsKeepsPersistentIndexes()
+    {
+        BooksData data;
+        GroupingModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSourceModel(&data.model);
+        model.setShowGroupFooters(true);
+        model.setGroupColumns({data.column("Category")});
+        const QPersistentModelIndex novels = model.index(2, 0);
+        const QPersistentModelIndex war = model.indexOfSourceRow(0, 1);
+        const QPersistentModelIndex footer = model.index(3, 0, novels);
+        model.sort(data.column("Pages"), Qt::DescendingOrder);
+        QCOMPARE(sourceRows(model, novels).mid(0, 3), (QList<int>{0, 2, 5}));
+        model.sort(data.column("Pages"), Qt::AscendingOrder);
+        QCOMPARE(sourceRows(model, novels).mid(0, 3), (QList<int>{5, 2, 0}));
+        QCOMPARE(novels.row(), 2);
+        QCOMPARE(model.sourceRow(war), 0);
+        QCOMPARE(war.row(), 2);
+        QCOMPARE(model.rowKind(footer), RowKind::GroupFooter);
+        // Sorting the grouping column downwards reverses the groups.
+        model.sort(data.column("Category"), Qt::DescendingOrder);
+        QCOMPARE(topTexts(model).first(), QStringLiteral(" Роман (строк: 3)"));
+        QCOMPARE(novels.row(), 0);
+        QCOMPARE(footer.parent(), QModelIndex(novels));
+    }
+};
+
+LUMBREL_TEST(TestGroupingModel)
+#include "tst_groupingmodel.moc"
