@@ -3,28 +3,6 @@
 #include "meta/SqlText.h"
 #include "platform/db/DbError.h"
 
-namespace {
-
-bool isNumeric(db::FieldType type)
-{
-    switch (type) {
-    case db::FieldType::Integer:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-    case db::FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isString(db::FieldType type)
-{
-    return type == db::FieldType::Text || type == db::FieldType::WideText;
-}
-
-} // namespace
 
 TRegisterQuery::TRegisterQuery(db::Connection *connection)
     : db::Query(connection), m_register(connection)
@@ -129,9 +107,9 @@ void TRegisterQuery::BuildFields()
         field.Visible = source.isVisible();
         if (source.type() == db::FieldType::Float || source.type() == db::FieldType::BCD)
             field.DisplayFormat = QStringLiteral(",0.00");
-        else if (isNumeric(source.type()))
+        else if (db::isNumericType(source.type()))
             field.DisplayFormat = QStringLiteral(",0");
-        if (isString(source.type()))
+        if (db::isStringType(source.type()))
             field.Size = source.size();
         m_fields.append(field);
     }

@@ -20,4 +20,20 @@ enum class FieldType {
     Blob
 };
 
+inline bool isNumericType(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::AutoInc || type == FieldType::Float ||
+           type == FieldType::Currency || type == FieldType::BCD;
+}
+
+inline bool isFractionalType(FieldType type)
+{
+    return type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
+}
+
+inline bool isStringType(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::WideText;
+}
+
 } // namespace db
