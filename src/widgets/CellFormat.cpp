@@ -7,22 +7,12 @@ namespace widgets::CellFormat {
 
 bool isNumeric(db::FieldType type)
 {
-    switch (type) {
-    case db::FieldType::Integer:
-    case db::FieldType::AutoInc:
-    case db::FieldType::Float:
-    case db::FieldType::Currency:
-    case db::FieldType::BCD:
-        return true;
-    default:
-        return false;
-    }
+    return db::isNumericType(type);
 }
 
 bool isFractional(db::FieldType type)
 {
-    return type == db::FieldType::Float || type == db::FieldType::Currency ||
-           type == db::FieldType::BCD;
+    return db::isFractionalType(type);
 }
 
 QString formatNumber(double value, const QString &format)
