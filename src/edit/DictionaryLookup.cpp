@@ -41,8 +41,10 @@ TDictionaryLookup::TDictionaryLookup(QWidget *parent)
         });
     }
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
-            Changed();
+        if (m_filling)
+            return;
+        m_key = m_combo->currentData();
+        Changed();
     });
     Constraints.Connection = nullptr;
 }
@@ -94,10 +96,9 @@ void TDictionaryLookup::SetActive(bool flag)
     Fill();
 }
 
-// Rebuilds the drop-down from the list query, keeping the chosen id when it is still listed.
+// Rebuilds the drop-down from the list query, showing the value when it is listed.
 void TDictionaryLookup::Fill()
 {
-    const QVariant chosen = m_combo->currentData();
     m_filling = true;
     m_combo->clear();
     if (m_active) {
@@ -106,7 +107,7 @@ void TDictionaryLookup::Fill()
         for (m_query->first(); id && !m_query->eof(); m_query->next())
             m_combo->addItem(name ? name->asString() : QString(), QVariant(id->asInteger()));
     }
-    m_combo->setCurrentIndex(chosen.isValid() ? m_combo->findData(chosen) : -1);
+    m_combo->setCurrentIndex(m_key.isValid() ? m_combo->findData(m_key) : -1);
     m_filling = false;
 }
 
@@ -128,8 +129,8 @@ bool TDictionaryLookup::Lists(qint64 id) const
 
 QVariant TDictionaryLookup::KeyValue() const
 {
-    const QVariant data = m_combo->currentData();
-    return data.isValid() ? QVariant(data.toLongLong()) : QVariant();
+    // A closed list has no value to offer, whatever was chosen before it closed.
+    return m_active && m_key.isValid() ? QVariant(m_key.toLongLong()) : QVariant();
 }
 
 void TDictionaryLookup::SetKeyValue(const QVariant &value)
@@ -146,8 +147,9 @@ void TDictionaryLookup::SetKeyValue(const QVariant &value)
         Reactivate();
         ValueForced = false;
     }
+    m_key = null ? QVariant() : QVariant(value.toLongLong());
     m_filling = true;
-    m_combo->setCurrentIndex(null ? -1 : m_combo->findData(QVariant(value.toLongLong())));
+    m_combo->setCurrentIndex(null ? -1 : m_combo->findData(m_key));
     m_filling = false;
     Changed();
 }

@@ -32,7 +32,7 @@ public:
     // Opens or closes the list; nothing happens without a base text or a connection.
     void SetActive(bool flag);
 
-    QVariant KeyValue() const; // the chosen id, or Null
+    QVariant KeyValue() const; // the chosen id, or Null (always Null while inactive)
     // Lists the value's row even when the restrictions leave it out, then chooses it; raises
     // OnChange.
     void SetKeyValue(const QVariant &value);
@@ -84,6 +84,7 @@ private:
     QToolButton *m_browse;
     std::unique_ptr<db::Query> m_query;
     QString m_listSql;
+    QVariant m_key; // the chosen id; kept while the list closes and opens again
     TLookUpMode m_mode = TLookUpMode::lmList;
     bool m_active = false;
     bool m_filling = false;
