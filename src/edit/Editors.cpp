@@ -20,9 +20,10 @@ QString normalisedNumber(QString text)
     return text.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
+// Seconds are shown so that saving a form never drops them from a stored moment.
 QString dateFormat()
 {
-    return db::shortDateFormat() + QStringLiteral(" HH:mm");
+    return db::shortDateFormat() + QLatin1Char(' ') + db::shortTimeFormat();
 }
 
 } // namespace
