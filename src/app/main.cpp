@@ -1,3 +1,4 @@
+#include "browse/RegisterDefaultJournals.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     WidgetMessages messages;
     installMessages(&messages);
 
+    RegisterDefaultJournals();
     StartupHooks hooks;
     hooks.resolveConnection = [](db::Connection &connection) {
         return ResolveConnection(connection);

@@ -1,0 +1,55 @@
+#pragma once
+#include "widgets/GridRoles.h"
+
+#include <QString>
+#include <memory>
+
+class QTreeView;
+class QWidget;
+
+namespace widgets {
+class DatasetModel;
+class GroupingGrid;
+class TreeList;
+} // namespace widgets
+
+// What a browser asks of the grid a descendant puts into it: the grouping data grid or the
+// tree list, seen through one set of operations.
+class IBrowseGrid {
+public:
+    virtual ~IBrowseGrid() = default;
+    virtual QWidget *widget() const = 0;
+    virtual QTreeView *view() const = 0;
+    virtual bool isTreeList() const = 0;
+
+    virtual void setDataset(widgets::DatasetModel *dataset) = 0;
+    // Re-reads the reopened dataset and goes to the row of id, else to the first row.
+    virtual void refresh(qint64 id) = 0;
+    virtual int currentRow() const = 0; // dataset row, -1 for none or a group row
+    virtual qint64 currentId() const = 0;
+    virtual bool locateId(qint64 id) = 0;
+    virtual bool hasRows() const = 0;
+    virtual void focusFirstRow() = 0;
+    virtual void expandAll() = 0;
+    virtual void collapseAll() = 0;
+
+    virtual bool find(const QString &text, bool byColumn, bool upward, bool fromStart) = 0;
+    virtual double rangeSum() const { return 0; }
+    virtual void clearRange() {}
+    virtual void copySelection() {}
+    virtual void bestFit();
+    bool autoWidth() const;
+    void setAutoWidth(bool on);
+    bool autoHeight() const;
+    void setAutoHeight(bool on);
+
+    // Footer summary of a dataset column.
+    virtual widgets::SummaryType footerSummary(int column) const = 0;
+    virtual void setFooterSummary(int column, widgets::SummaryType type) = 0;
+    virtual QString footerText(int column) const = 0;
+    virtual bool footerVisible() const = 0;
+    virtual void setFooterVisible(bool on) = 0;
+};
+
+std::unique_ptr<IBrowseGrid> browseGridOf(widgets::GroupingGrid *grid);
+std::unique_ptr<IBrowseGrid> browseGridOf(widgets::TreeList *tree);

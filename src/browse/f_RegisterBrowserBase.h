@@ -1,0 +1,176 @@
+#pragma once
+#include "BrowseGrid.h"
+#include "BrowserFilter.h"
+#include "meta/ResultIDs.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDockWidget;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolBar;
+class TEditFormGenerator;
+class TFormSelectIdLink;
+class TMetaLink;
+class TRegister;
+class TRegisterQuery;
+
+namespace widgets {
+class DatasetModel;
+class RecordCard;
+} // namespace widgets
+
+// What a caller may fix for a browser: a column held at one value, and a rights object.
+struct TBrowserInfo {
+    QString FixedColumn;
+    qint32 FixedValue = -1;
+    qint32 Reserved1 = -1;
+    qint32 Reserved2 = -1;
+    QString RightsObject;
+};
+
+// The browse window of a register (journal): the register's rows in a grid a descendant
+// supplies, refreshed on demand; adding, editing, soft deletion and restoring, a link set on
+// many checked rows at once, the choosing modes, the search bar, the status bar, and the
+// layout kept per user under SettingsKey().
+class TFormRegisterBrowserBase : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormRegisterBrowserBase(QWidget *parent = nullptr);
+    ~TFormRegisterBrowserBase() override;
+
+    using EditFormFactory = std::function<QDialog *()>;
+
+    // (Re)binds the browser to the register with that caption.
+    void OpenRegister(const QString &localName, bool selectAll);
+    TRegisterQuery *Query() const { return RegisterQuery.get(); }
+    TRegister &Register() const;
+    widgets::DatasetModel *Dataset() const { return m_dataset; }
+    IBrowseGrid *Grid() const { return m_grid.get(); }
+
+    int Mode() const { return m_mode; }
+    void SetMode(int mode);
+    void SetPrepareLock(bool lock);
+    bool PrepareLock() const { return m_prepareLock; }
+    TResultIDs &Chosen();
+    bool CanConfirm() const;
+
+    // The browser's class as its settings know it: the "formClass" property when set (a
+    // browser standing in for a journal form), else the class name.
+    QString ClassName() const;
+    QString SettingsKey() const;
+    QString FavoritesKey() const;
+
+    virtual void UpdateCustomActions() {}
+    virtual void ApplyReadOnly();
+    virtual void UpdateStatusBar();
+    virtual void SetupKeyField() {}
+    virtual void BeforeReopen() {}
+    virtual void AfterCreate() {}
+    virtual void RegisterLoaded();
+    virtual void MarkChildrenDeleted(qint64 id);
+    virtual void PrepareQuery();
+    virtual void UpdateActions();
+    virtual void SaveSettings();
+    virtual void LoadSettings();
+    virtual void AddRecord();
+    virtual void AddChildRecord();
+    virtual void EditRecord();
+    virtual void EditExtended() {}
+    virtual void DeleteRecord();
+    virtual void OpenEmpty();
+    virtual void Refresh();
+    void OpenCurrentOnly();
+    void ChangeLink(TMetaLink *link);
+    void ToggleCheck(int sourceRow, bool onlyThisRow);
+    void SelectAll();
+    void SetCurrentRecord();
+    void Find(bool fromStart);
+    void SetFooterFunction(widgets::SummaryType type);
+
+    // Components, named as the form names them.
+    std::unique_ptr<TRegisterQuery> RegisterQuery;
+    QString BaseSQL;
+    bool MultiDeleteEnabled = false;
+    bool SettingsLoaded = false;
+    bool ChangeLinkAllowed = true;
+    EditFormFactory EditFormClass;
+    TBrowserFilter Filter;
+    QString ConstraintText;
+    TBrowserInfo BrowserInfo;
+    std::function<void(QWidget *form, int mode)> OnBeforeEditForm;
+    std::function<void(QWidget *form, int mode)> OnAfterEditForm;
+    std::function<void(TMetaLink *link, bool &allow)> OnAddChangeLink;
+
+    QToolBar *tbxTool, *tbxSearch, *tbxFavorites;
+    QLineEdit *edSearch;
+    QAction *tbiFavorites;
+    QDockWidget *panFilter, *panQuickFilter, *panNotes, *panImages, *panQuickInfo;
+    QWidget *panMain, *panGrid, *panBottom;
+    QPushButton *btnOK, *btnCancel;
+    QLabel *sbPanels[5];
+    widgets::RecordCard *insQuickInfo;
+    QMenu *pmRegister, *pmFooter, *pmActions, *tbiChangeLink, *tbiTable;
+
+    QAction *actRefresh, *actAdd, *actEdit, *actDel, *actExtEdit, *actHistory, *actSelectAll,
+        *actChangeLink, *actCopy, *actFind, *actFindNext, *actShow, *actHide, *actByColumn,
+        *actReverse, *actBestFit, *actFitInTree, *actTreeAutoHeight, *actQuickInfoAutoHeight,
+        *actDesign, *actDesignPanels, *actLegend, *actSaveToReg, *actLoadFromReg, *actToExcel,
+        *actToWord, *actGraphByGrid, *actCalc, *actFavorites, *actWithChildren,
+        *actMoveToQuickFilter, *actClearFilter, *actIncludeDeleted, *actShowID, *actSumGrid,
+        *actAvgGrid, *actMaxGrid, *actMinGrid, *actCountGrid, *actNoneGrid, *actOK, *actCancel;
+
+signals:
+    void accepted();
+    void rejected();
+
+protected:
+    // Steps of construction that need the descendant's grid: a descendant's constructor
+    // ends with Initialize(localName).
+    void Initialize(const QString &localName);
+    // Puts the descendant's grid into panGrid and wires it.
+    void AssignGrid(std::unique_ptr<IBrowseGrid> grid);
+    QAction *makeAction(const char *name, const QString &caption, const QKeySequence &keys = {},
+                        const QString &category = {});
+    void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void buildActions();
+    void buildBars();
+    void buildDocks();
+    void buildMenus();
+    void wireActions();
+    void bindDataset();
+    void createGenerator();
+    void openStripped(const QString &sql);
+    void reopenKeeping(qint64 id);
+    QString mainAlias() const;
+    bool isOpenNotEmpty() const;
+    bool hasField(const QString &name) const;
+    bool currentDeleted() const;
+    bool runEditForm(int mode, qint32 parentId);
+    void deleteMany();
+    void deleteOne();
+    void afterRowChange();
+    void updateQuickInfo();
+    void saveFavorites(class RegistryStore &store);
+    void loadFavorites(class RegistryStore &store);
+
+    widgets::DatasetModel *m_dataset = nullptr;
+    std::unique_ptr<IBrowseGrid> m_grid;
+    std::unique_ptr<TEditFormGenerator> m_generator;
+    std::unique_ptr<QDialog> m_editForm;
+    TFormSelectIdLink *m_linkChooser = nullptr;
+    int m_mode = 0;
+    bool m_prepareLock = false;
+    bool m_selectAll = true;
+    bool m_initialized = false;
+};

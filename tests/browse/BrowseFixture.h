@@ -1,0 +1,87 @@
+#pragma once
+// A fresh catalogue logged in as user 1 with five books in two categories, two people and
+// one lending row, and a "Книги" browser over it.
+#include "RecordingMessages.h"
+#include "TestDatabase.h"
+#include "browse/f_RegisterBrowser.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogRunner.h"
+#include "register/RegisterQuery.h"
+#include "shell/ConnectInfo.h"
+#include "widgets/DatasetModel.h"
+#include "widgets/GridView.h"
+#include "widgets/GroupingGrid.h"
+#include "widgets/GroupingModel.h"
+
+#include <QLocale>
+#include <memory>
+
+namespace browsetest {
+
+inline const char *booksSql = R"(
+insert into hl_Category (id, Name) values (1, 'Роман'), (2, 'Поэзия');
+insert into hl_People (id, FIO) values (1, 'Иванов'), (2, 'Петров');
+insert into hl_Books (id, ID_Category, Name, Autor) values
+  (1, 1, 'Война и мир', 'Толстой'), (2, 1, 'Анна Каренина', 'Толстой'),
+  (3, 2, 'Стихи', 'Пушкин'), (4, 2, 'Онегин', 'Пушкин'), (5, NULL, 'Справочник', 'Даль');
+insert into hl_Out (Cat, Object_ID, People_ID, DateOut) values
+  (2533, 1, 1, julianday('now', 'localtime') - 2415018.5 - 1);
+)";
+
+struct Fixture {
+    testsupport::TestDatabase file;
+    db::Connection connection;
+    testsupport::RecordingMessages messages;
+
+    Fixture()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        connection.setConnectionString(file.connectionString());
+        connection.open();
+        connection.execute(QString::fromUtf8(booksSql));
+        ConnectInfo.Connection = &connection;
+        ConnectInfo.UserId = 1;
+        ConnectInfo.Login = QStringLiteral("admin");
+    }
+    ~Fixture()
+    {
+        setDialogHandler({});
+        ConnectInfo.Connection = nullptr;
+        ConnectInfo.UserId = -1;
+        ConnectInfo.Login.clear();
+    }
+
+    QVariant scalar(const QString &sql)
+    {
+        db::Query query(&connection);
+        query.setParamCheck(false);
+        query.setSql(sql);
+        query.open();
+        return query.isEmpty() ? QVariant() : query.field(0).value();
+    }
+
+    std::unique_ptr<TFormRegisterBrowser> books(bool refresh = true)
+    {
+        auto browser = std::make_unique<TFormRegisterBrowser>(QStringLiteral("Книги"));
+        if (refresh)
+            browser->Refresh();
+        return browser;
+    }
+};
+
+inline int column(TFormRegisterBrowserBase &browser, const char *field)
+{
+    return browser.Dataset()->columnOfField(QString::fromLatin1(field));
+}
+
+inline QList<qint64> ids(TFormRegisterBrowserBase &browser)
+{
+    QList<qint64> list;
+    for (int row = 0; row < browser.Dataset()->rowCount(); ++row)
+        list.append(browser.Dataset()->idAt(row));
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace browsetest
