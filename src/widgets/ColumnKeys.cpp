@@ -16,6 +16,23 @@ void ColumnKeys::reset(const DatasetModel *model)
     const size_t columns = model ? size_t(model->columnCount()) : 0;
     m_keys.assign(columns, {});
     m_ready.assign(columns, false);
+    m_max.assign(columns, 0);
+}
+
+qint32 ColumnKeys::maxRank(int column)
+{
+    keys(column);
+    return m_max[size_t(column)];
+}
+
+void ColumnKeys::keepOnly(const std::vector<int> &columns)
+{
+    for (size_t c = 0; c < m_keys.size(); ++c) {
+        if (std::find(columns.begin(), columns.end(), int(c)) != columns.end())
+            continue;
+        std::vector<qint32>().swap(m_keys[c]);
+        m_ready[c] = false;
+    }
 }
 
 size_t ColumnKeys::memoryUsed() const
@@ -38,6 +55,7 @@ const std::vector<qint32> &ColumnKeys::keys(int column)
         else
             computeText(column, out);
         m_ready[size_t(column)] = true;
+        m_max[size_t(column)] = out.empty() ? 0 : *std::max_element(out.begin(), out.end());
     }
     return m_keys[size_t(column)];
 }
@@ -73,31 +91,31 @@ void ColumnKeys::computeText(int column, std::vector<qint32> &out) const
 {
     const int rows = int(out.size());
     QHash<QString, qint32> distinct; // exact text -> distinct number
-    QStringList texts;
+    distinct.reserve(qMin(rows, 1 << 16));
+    std::vector<std::pair<QString, qint32>> texts; // case-folded text, distinct number
     for (int row = 0; row < rows; ++row) {
-        if (m_model->isNull(row, column))
+        const QVariant value = m_model->rawValue(row, column);
+        if (!value.isValid())
             continue;
-        const QString text = m_model->rawValue(row, column).toString();
+        const QString text = value.toString();
         auto it = distinct.constFind(text);
         if (it == distinct.constEnd()) {
             it = distinct.insert(text, qint32(texts.size()));
-            texts.append(text);
+            texts.emplace_back(text.toCaseFolded(), qint32(texts.size()));
         }
-        out[size_t(row)] = *it + 1; // temporarily the distinct number + 1
+        out[size_t(row)] = *it + 1; // for now the distinct number + 1
     }
+    std::vector<QString> exact(texts.size());
+    for (auto it = distinct.cbegin(); it != distinct.cend(); ++it)
+        exact[size_t(*it)] = it.key();
     distinct.clear();
-    std::vector<QString> folded(size_t(texts.size()));
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        folded[size_t(i)] = texts.at(i).toCaseFolded();
-    std::vector<qint32> order(size_t(texts.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](qint32 a, qint32 b) {
-        const int c = QString::compare(folded[size_t(a)], folded[size_t(b)]);
-        return c != 0 ? c < 0 : texts.at(a) < texts.at(b);
+    std::sort(texts.begin(), texts.end(), [&exact](const auto &a, const auto &b) {
+        const int c = QString::compare(a.first, b.first);
+        return c != 0 ? c < 0 : exact[size_t(a.second)] < exact[size_t(b.second)];
     });
-    std::vector<qint32> rankOf(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        rankOf[size_t(order[i])] = qint32(i) + 1;
+    std::vector<qint32> rankOf(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        rankOf[size_t(texts[i].second)] = qint32(i) + 1;
     for (qint32 &key : out)
         if (key > 0)
             key = rankOf[size_t(key - 1)];

@@ -15,6 +15,9 @@ class ColumnKeys {
 public:
     void reset(const DatasetModel *model);
     const std::vector<qint32> &keys(int column);
+    qint32 maxRank(int column); // the highest rank of the column's values
+    // Frees the keys of columns not in the list.
+    void keepOnly(const std::vector<int> &columns);
     size_t memoryUsed() const;
 
 private:
@@ -24,6 +27,7 @@ private:
     const DatasetModel *m_model = nullptr;
     std::vector<std::vector<qint32>> m_keys; // per column; empty until computed
     std::vector<bool> m_ready;
+    std::vector<qint32> m_max;
 };
 
 } // namespace widgets

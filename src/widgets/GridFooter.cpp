@@ -26,6 +26,12 @@ void GridFooter::setModel(GroupingModel *model)
     update();
 }
 
+void GridFooter::setTextSource(std::function<QString(int)> source)
+{
+    m_source = std::move(source);
+    update();
+}
+
 void GridFooter::setLeftMargin(int margin)
 {
     m_margin = margin;
@@ -39,6 +45,8 @@ QSize GridFooter::sizeHint() const
 
 QString GridFooter::textOf(int column) const
 {
+    if (m_source)
+        return m_source(column);
     return m_model ? m_model->footerText(column) : QString();
 }
 
@@ -51,7 +59,7 @@ void GridFooter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().button());
-    if (!m_model)
+    if (!m_model && !m_source)
         return;
     painter.setPen(palette().buttonText().color());
     for (int visual = 0; visual < m_header->count(); ++visual) {
@@ -64,7 +72,7 @@ void GridFooter::paintEvent(QPaintEvent *)
             continue;
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
         painter.drawText(cell.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
-                         m_model->footerText(column));
+                         textOf(column));
     }
 }
 

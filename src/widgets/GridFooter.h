@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 class QHeaderView;
 
@@ -13,6 +14,8 @@ class GridFooter : public QWidget {
 public:
     GridFooter(QHeaderView *header, QWidget *parent = nullptr);
     void setModel(GroupingModel *model);
+    // Where the texts come from when there is no grouping model (tree lists).
+    void setTextSource(std::function<QString(int)> source);
     void setLeftMargin(int margin);
     int columnAt(int x) const; // logical column under x, -1 when none
     QString textOf(int column) const;
@@ -29,6 +32,7 @@ protected:
 private:
     QHeaderView *m_header;
     GroupingModel *m_model = nullptr;
+    std::function<QString(int)> m_source;
     int m_margin = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "SummaryCalc.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 namespace widgets {
@@ -70,32 +71,68 @@ void GroupingModel::rebuild()
 void GroupingModel::buildOrder()
 {
     const int rows = m_source ? m_source->rowCount() : 0;
-    m_order.resize(size_t(rows));
-    std::iota(m_order.begin(), m_order.end(), 0);
     struct Key {
-        const qint32 *ranks;
+        int column;
         bool descending;
     };
     std::vector<Key> keys;
     for (int column : m_groups)
-        keys.push_back({m_keys.keys(column).data(),
-                        column == m_sortColumn && m_sortOrder == Qt::DescendingOrder});
+        keys.push_back({column, column == m_sortColumn && m_sortOrder == Qt::DescendingOrder});
     if (m_sortColumn >= 0 && !m_groups.contains(m_sortColumn))
-        keys.push_back({m_keys.keys(m_sortColumn).data(), m_sortOrder == Qt::DescendingOrder});
-    if (!keys.empty()) {
-        // The row number breaks ties, so equal keys keep the dataset's order.
-        std::sort(m_order.begin(), m_order.end(), [&keys](qint32 a, qint32 b) {
-            for (const Key &key : keys) {
-                const qint32 x = key.ranks[a], y = key.ranks[b];
-                if (x != y)
-                    return key.descending ? x > y : x < y;
+        keys.push_back({m_sortColumn, m_sortOrder == Qt::DescendingOrder});
+    std::vector<int> used;
+    for (const Key &key : keys)
+        used.push_back(key.column);
+    m_keys.keepOnly(used);
+    m_positionOf.clear();
+    m_positionOf.shrink_to_fit();
+    m_order.resize(size_t(rows));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (keys.empty())
+        return;
+    // The ranks of all keys packed into one 64-bit number when they fit; the row number
+    // breaks ties, so equal keys keep the dataset's order.
+    int bits = 0;
+    for (const Key &key : keys)
+        bits += int(std::bit_width(quint32(m_keys.maxRank(key.column))));
+    if (bits <= 64) {
+        std::vector<std::pair<quint64, qint32>> packed{size_t(rows)};
+        for (int row = 0; row < rows; ++row)
+            packed[size_t(row)] = {0, row};
+        for (const Key &key : keys) {
+            const qint32 *ranks = m_keys.keys(key.column).data();
+            const quint32 max = quint32(m_keys.maxRank(key.column));
+            const int width = int(std::bit_width(max));
+            for (int row = 0; row < rows; ++row) {
+                const quint32 rank = quint32(ranks[row]);
+                auto &slot = packed[size_t(row)].first;
+                slot = (width ? slot << width : slot) | (key.descending ? max - rank : rank);
             }
-            return a < b;
-        });
+        }
+        std::sort(packed.begin(), packed.end());
+        for (int i = 0; i < rows; ++i)
+            m_order[size_t(i)] = packed[size_t(i)].second;
+        return;
     }
-    m_positionOf.resize(size_t(rows));
-    for (int i = 0; i < rows; ++i)
-        m_positionOf[size_t(m_order[size_t(i)])] = i;
+    std::vector<std::pair<const qint32 *, bool>> ranks;
+    for (const Key &key : keys)
+        ranks.push_back({m_keys.keys(key.column).data(), key.descending});
+    std::sort(m_order.begin(), m_order.end(), [&ranks](qint32 a, qint32 b) {
+        for (const auto &[r, descending] : ranks) {
+            if (r[a] != r[b])
+                return descending ? r[a] > r[b] : r[a] < r[b];
+        }
+        return a < b;
+    });
+}
+
+void GroupingModel::ensurePositions() const
+{
+    if (m_positionOf.size() == m_order.size())
+        return;
+    m_positionOf.resize(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_positionOf[size_t(m_order[i])] = qint32(i);
 }
 
 void GroupingModel::buildNodes()
@@ -347,6 +384,7 @@ int GroupingModel::leafNodeOfPosition(int position) const
 
 QModelIndex GroupingModel::indexOfSourceRow(int row, int column) const
 {
+    ensurePositions();
     if (row < 0 || row >= int(m_positionOf.size()))
         return {};
     const int position = m_positionOf[size_t(row)];

@@ -88,6 +88,7 @@ private:
     void rebuild();
     void buildOrder();
     void buildNodes();
+    void ensurePositions() const;
     int nodeOfGroup(const QModelIndex &group) const;
     bool childrenAreData(int node) const;
     int dataChildCount(int node) const;
@@ -101,10 +102,10 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_groupFooters = false;
-    std::vector<qint32> m_order;      // dataset rows in display order
-    std::vector<qint32> m_positionOf; // inverse of m_order
-    std::vector<Node> m_nodes;        // [0] is the root; children of a node are contiguous
-    int m_firstLeaf = 1;              // first node of the deepest grouping level
+    std::vector<qint32> m_order;              // dataset rows in display order
+    mutable std::vector<qint32> m_positionOf; // inverse of m_order, built on first use
+    std::vector<Node> m_nodes;                // [0] is the root; children of a node are contiguous
+    int m_firstLeaf = 1;                      // first node of the deepest grouping level
     std::vector<SummaryType> m_footer, m_groupSummary;
     mutable std::vector<QVariant> m_footerCache;
     mutable std::vector<bool> m_footerReady;
