@@ -1,3 +1,4 @@
+#include "dictionary/f_BrowserRegistration.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
         return ResolveConnection(connection);
     };
     hooks.userId = [] { return ConnectInfo.UserId; };
+    RegisterDictionaryBrowsers();
     const int result = RunApplication(app, hooks);
     installMessages(nullptr);
     return result;
