@@ -105,9 +105,19 @@ void TFormBrowser::Delete()
     if (CurrentId() < 0 || !AskQuestion(QStringLiteral("Вы хотите удалить запись?")))
         return;
     QTreeView *view = tlMain->view();
-    QModelIndex other = view->indexBelow(view->currentIndex());
+    const QModelIndex current = view->currentIndex().siblingAtColumn(0);
+    // The next row after the subtree: the rows below the focused one go with it.
+    auto inSubtree = [&current](QModelIndex index) {
+        for (; index.isValid(); index = index.parent())
+            if (index == current)
+                return true;
+        return false;
+    };
+    QModelIndex other = view->indexBelow(current);
+    while (other.isValid() && inSubtree(other))
+        other = view->indexBelow(other);
     if (!other.isValid())
-        other = view->indexAbove(view->currentIndex());
+        other = view->indexAbove(current);
     const qint64 returnTo = other.isValid() ? Dataset->idAt(tlMain->model()->sourceRow(other)) : -1;
     SetDeleted(true, returnTo);
 }
