@@ -398,6 +398,8 @@ void TFormBrowser::SetMode(int mode)
     panBottom->setVisible(mode == 1 || mode == 2);
     if (mode != 2 && mode != 3)
         FocusChanged();
+    else
+        Dataset->setFocusedId(-1); // choosing several leaves no single row chosen
     UpdateActions();
 }
 
