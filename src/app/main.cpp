@@ -1,4 +1,5 @@
 #include "browse/RegisterDefaultJournals.h"
+#include "dictionary/f_BrowserRegistration.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     installMessages(&messages);
 
     RegisterDefaultJournals();
+    RegisterDictionaryBrowsers();
     StartupHooks hooks;
     hooks.resolveConnection = [](db::Connection &connection) {
         return ResolveConnection(connection);

@@ -92,10 +92,10 @@ void TFormRegisterBrowserBase::Refresh()
             RegisterQuery->close();
             const QString alias = mainAlias();
             QString sql = BaseSQL + CRLF + Filter.GetWhereText(alias);
-            if (!BrowserInfo.RightsObject.isEmpty() && Register().Constraints) {
+            if (!BrowserInfo.RightName.isEmpty() && Register().Constraints) {
                 TRightConstraints &constraints = *Register().Constraints;
-                if (constraints.RightName != BrowserInfo.RightsObject)
-                    constraints.LoadForName(BrowserInfo.RightsObject);
+                if (constraints.RightName != BrowserInfo.RightName)
+                    constraints.LoadForName(BrowserInfo.RightName);
                 if (constraints.NamedLevel < 2)
                     sql += CRLF + constraints.RowCondition(alias);
             }

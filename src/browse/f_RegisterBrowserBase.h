@@ -1,6 +1,7 @@
 #pragma once
 #include "BrowseGrid.h"
 #include "BrowserFilter.h"
+#include "dictionary/BrowserInfo.h"
 #include "meta/ResultIDs.h"
 
 #include <QMainWindow>
@@ -25,15 +26,6 @@ namespace widgets {
 class DatasetModel;
 class RecordCard;
 } // namespace widgets
-
-// What a caller may fix for a browser: a column held at one value, and a rights object.
-struct TBrowserInfo {
-    QString FixedColumn;
-    qint32 FixedValue = -1;
-    qint32 Reserved1 = -1;
-    qint32 Reserved2 = -1;
-    QString RightsObject;
-};
 
 // The browse window of a register (journal): the register's rows in a grid a descendant
 // supplies, refreshed on demand; adding, editing, soft deletion and restoring, a link set on

@@ -1,6 +1,7 @@
 #include "f_main.h"
 #include "f_JournalForms.h"
 #include "f_PageControl.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QAction>
 #include <QDialog>
@@ -101,7 +102,7 @@ void TFormMain::openDictionary(QAction *action)
         window->setParent(this, window->windowFlags() | Qt::Window);
     }
     if (auto *dialog = qobject_cast<QDialog *>(window.data())) {
-        dialog->exec();
+        runDialog(*dialog);
     } else {
         window->setWindowModality(Qt::ApplicationModal);
         window->show();

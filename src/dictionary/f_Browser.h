@@ -1,0 +1,147 @@
+#pragma once
+#include "BrowserInfo.h"
+#include "meta/ResultIDs.h"
+#include "widgets/ICellStyler.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QToolBar;
+class TDictionaryQuery;
+class TEditFormGenerator;
+class TMetaTable;
+
+namespace widgets {
+class DatasetModel;
+class TreeList;
+} // namespace widgets
+
+// The window of one dictionary: a flat list or, over Parent_ID, a hierarchy. It adds, edits,
+// deletes and restores rows through generated edit forms, moves rows between parents,
+// searches, keeps its layout per user, and picks one row (mode 1) or several with check
+// marks (modes 2 and 3) when opened as a chooser.
+class TFormBrowser : public QDialog, public widgets::ICellStyler {
+    Q_OBJECT
+public:
+    explicit TFormBrowser(QWidget *parent = nullptr);
+    ~TFormBrowser() override;
+
+    // Creates a browser of class T for the dictionary caption and opens it.
+    template <class T = TFormBrowser>
+    static T *CreateBrowser(const QString &caption, const TBrowserInfo &info = {},
+                            QWidget *parent = nullptr)
+    {
+        auto *browser = new T(parent);
+        browser->Info = info;
+        browser->OpenDictionary(caption);
+        return browser;
+    }
+
+    virtual void OpenDictionary(const QString &caption);
+    virtual void Rebuild();
+    void ApplyRestrictions();
+    virtual void Refresh();
+    void SetMode(int mode);
+    virtual void UpdateActions();
+    void SaveSettings();
+    void LoadSettings();
+    // Loads the layout on first use, then runs the window modally.
+    int ShowModal();
+
+    // "\Software\Veltar\Forms\Dictionary\" + table + "_" + class (+ "_" + parent when docked).
+    QString LayoutKey() const;
+    TMetaTable *MainTable() const;
+    qint64 CurrentId() const; // the focused row's id, -1 for none
+    bool LocateId(qint64 id);
+    TResultIDs &Chosen();
+    int Mode() const { return m_mode; }
+
+    // Cut rows are drawn on silver.
+    void styleCell(int sourceRow, int column, bool selected,
+                   widgets::CellStyle &style) const override;
+
+    QString BaseSQL;
+    QString Caption;
+    TBrowserInfo Info;
+    bool OnlyLeaves = false;
+    TResultIDs CutIds;
+    bool PrepareLock = false;
+    bool SettingsLoaded = false;
+    bool ShowDeleted = false; // deleted rows listed too, so that they can be restored
+    // A dedicated edit form used instead of generated ones; made once and kept.
+    std::function<QDialog *(QWidget *parent)> EditFormClass;
+    std::function<void(QDialog *form, int)> OnEditFormCreated;
+
+    TDictionaryQuery *DictionaryQuery;
+    std::unique_ptr<TEditFormGenerator> Generator;
+    widgets::DatasetModel *Dataset;
+    QMainWindow *frame;
+    QToolBar *tbMain;
+    QToolBar *tbSearch;
+    QLineEdit *edSearch;
+    widgets::TreeList *tlMain;
+    QWidget *panBottom;
+    QPushButton *btnOK;
+    QPushButton *btnCancel;
+
+    QAction *actRefresh, *actFind, *actFindNext, *actShow, *actHide, *actByColumn, *actReverse;
+    QAction *actAdd, *actAddChild, *actEdit, *actDel, *actRestore, *actShowDeleted, *actHistory;
+    QAction *actCutNodes, *actPasteNodes, *actPasteToRoot, *actExtEdit;
+    QAction *actToExcel, *actDesign, *actDesignPanels, *actLegend, *actSaveToReg, *actLoadFromReg;
+    QAction *actBestFit, *actFitInTree, *actTreeAutoHeight, *actQuickInfoAutoHeight;
+    QAction *actSelectAll, *actShowID, *ActPrint, *actOK, *actCancel;
+
+protected:
+    // Builds the tree over the open query; descendants adjust it afterwards.
+    virtual void BuildGrid();
+    // Reopens the query, goes to the row of id (else the first), refocuses in mode 1.
+    void Reopen(qint64 id);
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateLayout();
+    QAction *MakeAction(const char *name, const QString &category, const QString &caption,
+                        const QKeySequence &shortcut = {});
+    void OpenQuery();
+    void ApplyRightsLock();
+    void FocusChanged();
+    void ChosenChanged();
+    bool HasChildren(int sourceRow) const;
+    void ApplyAutoWidth(bool on);
+    void ShowId();
+
+    // Data changes (f_BrowserEdit.cpp).
+    void Add();
+    void AddChild();
+    void Edit();
+    void RunEditForm(int mode, qint32 parentId);
+    void Delete();
+    void Restore();
+    void SetDeleted(bool deleted, qint64 returnTo);
+    void CutNodes();
+    void PasteNodes(bool toRoot);
+    void History();
+
+    int m_mode = 0;
+    bool m_filteringChosen = false;
+    QDialog *m_editForm = nullptr; // the dedicated edit form, when EditFormClass is set
+};
+
+// The browser of class T for a dictionary opened from the main window; a link column, when
+// given, is fixed to 0.
+template <class T = TFormBrowser>
+T *CreateDictionaryBrowser(const QString &linkColumn, const QString &name)
+{
+    TBrowserInfo info;
+    if (!linkColumn.isEmpty()) {
+        info.FixedColumn = linkColumn;
+        info.FixedValue = 0;
+    }
+    return TFormBrowser::CreateBrowser<T>(name, info);
+}

@@ -1,0 +1,218 @@
+#include "BrowserFixture.h"
+#include "TestRunner.h"
+#include "dictionary/f_BrowserRegistration.h"
+#include "edit/f_EditTemplate.h"
+#include "platform/settings/RegistryStore.h"
+#include "shell/f_JournalForms.h"
+#include "shell/f_main.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using browsertest::Fixture;
+
+namespace {
+
+// Fills the generated form's "Name" editor and presses OK.
+DialogHandler fillName(const QString &name)
+{
+    return [name](QDialog &dialog) {
+        auto *form = qobject_cast<TFormEditTemplate *>(&dialog);
+        if (!form)
+            return int(QDialog::Rejected);
+        form->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(name);
+        form->btnOK->click();
+        return dialog.result();
+    };
+}
+
+} // namespace
+
+class TestBrowser : public QObject {
+    Q_OBJECT
+private slots:
+    void mainWindowOpensEveryDictionary_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("category") << "actCategory"
+                                  << "Категория книги"
+                                  << "hl_Category";
+        QTest::newRow("video") << "actVideoNositel"
+                               << "Видеоноситель"
+                               << "hl_TypeVideo";
+        QTest::newRow("audio") << "actAudioNositel"
+                               << "Аудионоситель"
+                               << "hl_TypeAudio";
+        QTest::newRow("other") << "actOtherNositel"
+                               << "Тип"
+                               << "hl_TypeOther";
+        QTest::newRow("people") << "actPeople"
+                                << "Люди"
+                                << "hl_People";
+        QTest::newRow("status") << "actStatusPeople"
+                                << "Статус человека"
+                                << "hl_Status";
+    }
+    void mainWindowOpensEveryDictionary()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, table);
+        Fixture f;
+        RegisterDictionaryBrowsers();
+        TFormMain window;
+        QList<TFormBrowser *> shown;
+        f.answerDialogs([&](QDialog &dialog) {
+            auto *browser = qobject_cast<TFormBrowser *>(&dialog);
+            shown << browser;
+            return int(QDialog::Rejected);
+        });
+        QAction *act = window.findChild<QAction *>(action);
+        act->trigger();
+        act->trigger();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY(shown[0]);
+        QCOMPARE(shown[0], shown[1]); // kept by the main window
+        QCOMPARE(shown[0]->windowTitle(), title);
+        QCOMPARE(shown[0]->MainTable()->Name, table);
+        QVERIFY(shown[0]->DictionaryQuery->isOpen());
+        QCOMPARE(shown[0]->Mode(), 0);
+        QVERIFY(f.messages.messages.isEmpty());
+    }
+
+    void addAndEditThroughGeneratedForm_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("focused");
+        QTest::addColumn<QVariant>("parent");
+        QTest::newRow("add beside a child") << "actAdd" << qint64(2) << QVariant(1);
+        QTest::newRow("add beside a root") << "actAdd" << qint64(5) << QVariant();
+        QTest::newRow("add a sub-level") << "actAddChild" << qint64(3) << QVariant(3);
+    }
+    void addAndEditThroughGeneratedForm()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, focused);
+        QFETCH(QVariant, parent);
+        Fixture f;
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        QVERIFY(b->actAddChild->isVisible());
+        QVERIFY(b->LocateId(focused));
+        f.answerDialogs(fillName(QStringLiteral("Новый")));
+        b->findChild<QAction *>(action)->trigger();
+        const qint64 id = f.value(QStringLiteral("select max(id) from tst_Sections")).toLongLong();
+        QCOMPARE(id, qint64(6));
+        QCOMPARE(f.value(QStringLiteral("select Name from tst_Sections where id = 6")).toString(),
+                 QStringLiteral("Новый"));
+        QCOMPARE(f.value(QStringLiteral("select Parent_ID from tst_Sections where id = 6")),
+                 parent);
+        QCOMPARE(f.value(QStringLiteral("select Creator from tst_Sections where id = 6")).toInt(),
+                 1);
+        QCOMPARE(b->CurrentId(), id);
+        QVERIFY(b.lines().contains(QStringLiteral("Новый").rightJustified(
+            parent.isNull() ? 5 : (parent.toInt() == 1 ? 7 : 9), QLatin1Char(' '))));
+
+        // Editing the new row through the same kind of form.
+        f.answerDialogs(fillName(QStringLiteral("Другой")));
+        b->actEdit->trigger();
+        QCOMPARE(f.value(QStringLiteral("select Name from tst_Sections where id = 6")).toString(),
+                 QStringLiteral("Другой"));
+        QCOMPARE(f.value(QStringLiteral("select Editor from tst_Sections where id = 6")).toInt(),
+                 1);
+        QCOMPARE(b->CurrentId(), id);
+        QVERIFY(!b.lines().filter(QStringLiteral("Другой")).isEmpty());
+    }
+
+    void cancelledFormChangesNothing()
+    {
+        Fixture f;
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        f.answerDialogs([](QDialog &) { return int(QDialog::Rejected); });
+        b->actAdd->trigger();
+        QCOMPARE(f.value(QStringLiteral("select count(*) from tst_Sections")).toInt(), 5);
+        QCOMPARE(b.lines().size(), 5);
+    }
+
+    void flatListHasNoSubLevelNorCut()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral("insert into hl_Status (id, Name) values (1, 'Друг')"));
+        auto b = browsertest::open(QStringLiteral("Статус человека"));
+        QCOMPARE(b.lines(), QStringList{QStringLiteral("Друг")});
+        QVERIFY(!b->actAddChild->isVisible());
+        QVERIFY(!b->actCutNodes->isEnabled());
+        QVERIFY(b->actEdit->isEnabled());
+        QVERIFY(!b->tlMain->view()->rootIsDecorated());
+        // Export and print wait for their own windows.
+        QVERIFY(!b->actToExcel->isEnabled());
+        QVERIFY(!b->ActPrint->isEnabled());
+    }
+
+    void searchFindsAndF3GoesOn()
+    {
+        Fixture f;
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        b->show();
+        QApplication::setActiveWindow(b.form.get());
+        QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
+        QTest::keyClick(b->tlMain->view(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(b->tbSearch->isVisible());
+        b->edSearch->setText(QStringLiteral("ро"));
+        QTest::keyClick(b->edSearch, Qt::Key_Return);
+        QCOMPARE(b->CurrentId(), qint64(2)); // Проза
+        QCOMPARE(b->actFindNext->shortcut(), QKeySequence(Qt::Key_F3));
+        QTest::keyClick(b->tlMain->view(), Qt::Key_F3);
+        QCOMPARE(b->CurrentId(), qint64(4)); // Романы, ignoring case
+        QTest::keyClick(b->tlMain->view(), Qt::Key_F, Qt::AltModifier);
+        QVERIFY(!b->tbSearch->isVisible());
+    }
+
+    void layoutSavedWithAltSAndRestored()
+    {
+        Fixture f;
+        RegistryStore().deleteKey(QStringLiteral("\\Software\\Veltar\\Forms\\Dictionary"));
+        int width = 0;
+        {
+            auto b = browsertest::open(QStringLiteral("Разделы"));
+            QCOMPARE(
+                b->LayoutKey(),
+                QStringLiteral("\\Software\\Veltar\\Forms\\Dictionary\\tst_Sections_TFormBrowser"));
+            b->show();
+            QApplication::setActiveWindow(b.form.get());
+            QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
+            b->actFitInTree->trigger(); // columns no longer fitted to the tree
+            QVERIFY(!b->actFitInTree->isChecked());
+            b->tlMain->view()->header()->resizeSection(0, 233);
+            b->resize(500, 333);
+            QTest::keyClick(b->tlMain->view(), Qt::Key_S, Qt::AltModifier);
+            width = b->tlMain->view()->header()->sectionSize(0);
+        }
+        RegistryStore store;
+        const QString key =
+            QStringLiteral("\\Software\\Veltar\\Forms\\Dictionary\\tst_Sections_TFormBrowser");
+        QVERIFY(store.keyExists(key + QStringLiteral("\\Form")));
+        QVERIFY(store.keyExists(key + QStringLiteral("\\Controls\\tlMain")));
+        QVERIFY(store.keyExists(key + QStringLiteral("\\Controls\\tbMain")));
+
+        auto again = browsertest::open(QStringLiteral("Разделы"));
+        QVERIFY(!again->SettingsLoaded);
+        int height = 0;
+        f.answerDialogs([&](QDialog &dialog) {
+            height = dialog.height();
+            return int(QDialog::Rejected);
+        });
+        again->ShowModal();
+        QCOMPARE(height, 333);
+        QVERIFY(again->SettingsLoaded);
+        QCOMPARE(again->tlMain->view()->header()->sectionSize(0), width);
+        QVERIFY(!again->actFitInTree->isChecked());
+    }
+};
+
+LUMBREL_TEST(TestBrowser)
+#include "tst_browser.moc"
