@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     grid.ungroupColumn(author);
     grid.groupByColumn(category);
     QApplication::processEvents();
-    report("regroup by category (keys cached)", seconds(timer));
+    report("regroup by category again", seconds(timer));
 
     grid.view()->sortByColumn(price, Qt::DescendingOrder);
     QApplication::processEvents();
