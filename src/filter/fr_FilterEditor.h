@@ -32,6 +32,10 @@ public:
     // The condition behind the controls; null for the bare base.
     filter::FilterCondition *Condition() const { return m_condition; }
 
+    // "Пустые" and "Инверсия"; null until a subclass adds the strip.
+    QCheckBox *cbEmpty = nullptr;
+    QCheckBox *cbInverse = nullptr;
+
 signals:
     // After every change of the editor's state ("OnChange").
     void changed(TFrameFilterEditor *sender);
@@ -45,9 +49,6 @@ protected:
     virtual void showCondition();
     // A control changed: the condition follows it already; tell the owner.
     void notifyChange() { emit changed(this); }
-
-    QCheckBox *cbEmpty = nullptr;
-    QCheckBox *cbInverse = nullptr;
 
 private:
     QString m_fieldName;

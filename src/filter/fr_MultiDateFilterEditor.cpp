@@ -47,6 +47,7 @@ TFrameMultiDateFilterEditor::TFrameMultiDateFilterEditor(QWidget *parent,
         notifyChange();
     });
     showCondition();
+    updateButtons();
 }
 
 void TFrameMultiDateFilterEditor::AddRange()
