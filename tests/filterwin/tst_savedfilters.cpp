@@ -113,20 +113,22 @@ private slots:
         f.filter->FocusNode(f.node({"Человек", "Статус"}));
         auto status = static_cast<TFrameLinkFilterEditor *>(f.node({"Человек", "Статус"})->Editor);
         status->SetSaveText(QStringLiteral("( x in (2) )"));
-        f.connection.execute(QStringLiteral(
-            "insert into _RegistersFilters (id, Name, Creator, Register_id) values "
-            "(7, 'Коллеги, \"старые\"', 1, 2584)"));
+        f.connection.execute(
+            QStringLiteral("insert into _RegistersFilters (id, Name, Creator, Register_id) values "
+                           "(7, 'Коллеги, \"старые\"', 1, 2584)"));
         f.filter->SaveFilterData(7);
-        QCOMPARE(f.scalar("select count(*) from _FilterData where RegisterFilter_id = 7").toInt(), 2);
-        f.connection.execute(QStringLiteral(
-            "update _FilterData set Data = '( [Table_2].id in (2,zwei) )' where Field = '2505.2522.2526'"));
+        QCOMPARE(f.scalar("select count(*) from _FilterData where RegisterFilter_id = 7").toInt(),
+                 2);
+        f.connection.execute(QStringLiteral("update _FilterData set Data = '( [Table_2].id in "
+                                            "(2,zwei) )' where Field = '2505.2522.2526'"));
 
         f.open();
         QVERIFY(!f.filter->LoadFilterData(7));
         QCOMPARE(f.messages.messages.size(), 1);
         const QString text = f.messages.messages.last().text;
-        QVERIFY2(text.startsWith(QStringLiteral("Фильтр «Коллеги, \"старые\"» загружен не полностью:")),
-                 qPrintable(text));
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Фильтр «Коллеги, \"старые\"» загружен не полностью:")),
+            qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("«Статус»")));
         QVERIFY(f.node({"Человек", "ФИО"})->Checked);
         QVERIFY(!f.node({"Человек", "Статус"})->Checked);
@@ -166,15 +168,17 @@ private slots:
         QCOMPARE(rights, QStringLiteral("(( [Table_1].[FIO]/*c*/ like '%Иван%'/*c*/ ))\r\n or (( "
                                         "[Table_1].[Adress]/*c*/ like '%Тверь%'/*c*/ ))\r\n"));
         QCOMPARE(f.filter->GetWhereText(true), QString()); // cleared afterwards
-        QCOMPARE(f.rows(f.filter->GetWhereText() + " and (" + rights + ")"),
-                 (QList<qint64>{1, 2}));
+        QCOMPARE(f.rows(f.filter->GetWhereText() + " and (" + rights + ")"), (QList<qint64>{1, 2}));
         ids.Remove(12);
-        QCOMPARE(f.rows(f.filter->GetWhereText() + " and (" + f.filter->RightsFilterText(ids) + ")"),
-                 QList<qint64>{1});
+        QCOMPARE(
+            f.rows(f.filter->GetWhereText() + " and (" + f.filter->RightsFilterText(ids) + ")"),
+            QList<qint64>{1});
 
         // A rights filter that does not load completely shows no rows.
-        f.connection.execute("update _FilterData set Data = '( x/*c*/ like' where RegisterFilter_id = 11");
-        f.connection.execute("update _FilterData set Field = '2527', Data = '( /*msXX*/ )' where RegisterFilter_id = 11");
+        f.connection.execute(
+            "update _FilterData set Data = '( x/*c*/ like' where RegisterFilter_id = 11");
+        f.connection.execute("update _FilterData set Field = '2527', Data = '( /*msXX*/ )' where "
+                             "RegisterFilter_id = 11");
         const QString broken = f.filter->RightsFilterText(ids);
         QCOMPARE(broken, QStringLiteral("(1 = 0)\r\n"));
         QCOMPARE(f.rows(f.filter->GetWhereText() + " and (" + broken + ")"), QList<qint64>{});
