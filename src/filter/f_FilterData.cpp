@@ -146,8 +146,8 @@ bool TFormFilter::LoadFilterData(qint32 filterId)
         TFilterNode *node = *it;
         if (!isDateEditor(node))
             node->Editor->Clear();
-        else if (actClearDates->isChecked() && node->Checked)
-            CheckNode(node, false);
+        else if (actClearDates->isChecked())
+            node->Checked = false; // the date editor keeps its periods
         auto column = node->IsColumn() ? static_cast<TMetaColumn *>(node->MetaObject) : nullptr;
         if (column) {
             column->GroupRole = TMetaColumn::RoleNone;

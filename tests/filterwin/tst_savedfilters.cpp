@@ -6,12 +6,14 @@
 #include "filter/f_FilterName.h"
 #include "filter/f_FilterSave.h"
 #include "filter/fr_LinkFilterEditor.h"
+#include "filter/fr_MultiDateFilterEditor.h"
 #include "filter/fr_TextFilterEditor.h"
 #include "meta/ResultIDs.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 using filterwintest::Fixture;
@@ -149,6 +151,24 @@ private slots:
         f.filter->LoadFilterData(3);
         QCOMPARE(column->GroupRole, quint8(TMetaColumn::RoleAggregate));
         QCOMPARE(column->Aggregates, quint8(0x10));
+    }
+
+    void loadingSwitchesOffDatesTheFilterLacks()
+    {
+        Fixture f;
+        setFio(f, QStringLiteral("Иван"));
+        f.filter->SaveFilterData(5);
+        auto dateOut = f.editor<TFrameMultiDateFilterEditor>({"Отдал"});
+        dateOut->rbMonth->click();
+        QVERIFY(f.node({"Отдал"})->Checked);
+        f.filter->actClearDates->setChecked(false);
+        f.filter->LoadFilterData(5);
+        QVERIFY(f.node({"Отдал"})->Checked);
+        f.filter->actClearDates->setChecked(true);
+        f.filter->LoadFilterData(5);
+        QVERIFY(!f.node({"Отдал"})->Checked);
+        QVERIFY(f.node({"Человек", "ФИО"})->Checked);
+        QVERIFY(dateOut->rbMonth->isChecked()); // the editor keeps its period
     }
 
     void savedFilterRestrictsRows()
