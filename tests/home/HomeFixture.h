@@ -45,11 +45,15 @@ struct Fixture {
         ConnectInfo.UserId = -1;
     }
 
-    // A journal opened as the browsers open it, on the row with id when given.
+    // A journal opened as the browsers open it for editing (every column of the main table),
+    // on the row with id when given.
     std::unique_ptr<TRegisterQuery> journal(const QString &caption, qint64 id = -1)
     {
         auto query = std::make_unique<TRegisterQuery>(&connection);
         query->Register().UserId = 1;
+        query->SetLoading(true);
+        query->SetSelectAll(true);
+        query->SetLoading(false);
         query->SetLocalName(caption);
         query->SetActive(true);
         if (id >= 0)
