@@ -24,6 +24,13 @@ run: build
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Rebuilds $(BUILD)/Demo.db (a few hundred items, people and lending rows dated from today)
+# and starts Lumbrel on it; Data.db is left alone.
+DEMO_DB = $(abspath $(BUILD))/Demo.db
+demo: build
+	@bash scripts/create-demo-db.sh "$(DEMO_DB)"
+	@cd $(BUILD) && ./lumbrel "Provider=SQLite;User ID=Admin;Password=;Data Source=$(DEMO_DB);"
+
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@bash scripts/run-bench.sh $(BUILD)

@@ -1,0 +1,190 @@
+#include "Lending.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/JetDate.h"
+#include "platform/db/Query.h"
+#include "platform/messages/Messages.h"
+#include "shell/ConnectInfo.h"
+
+#include <optional>
+
+namespace home {
+
+namespace {
+
+// Live lending rows of one item that have not come back, oldest first.
+const char *openRowsSql = "select id from hl_Out where Cat = :cat and Object_ID = :item "
+                          "and DateFact is null and Del = 0 order by id";
+
+std::optional<qint64> firstOpenRow(db::Connection &connection, qint32 kind, qint64 itemId)
+{
+    db::Query query(&connection);
+    query.setSql(QString::fromLatin1(openRowsSql));
+    query.setParam(QStringLiteral("cat"), kind);
+    query.setParam(QStringLiteral("item"), itemId);
+    query.open();
+    if (query.isEmpty())
+        return std::nullopt;
+    return query.field(0).asInteger();
+}
+
+db::Connection *workConnection(db::Query *journal)
+{
+    if (ConnectInfo.Connection)
+        return ConnectInfo.Connection;
+    return journal ? journal->connection() : nullptr;
+}
+
+// The journal shows the item's new holder at once.
+void refreshCurrentRow(db::Query *journal)
+{
+    if (journal && journal->isOpen() && !journal->isEmpty())
+        journal->resync();
+}
+
+} // namespace
+
+QString HolderField()
+{
+    return QStringLiteral("FIOCalc*FIO");
+}
+
+QString AlreadyGivenMessage()
+{
+    return QStringLiteral("Данный предмет уже выдан!");
+}
+
+QString ReturnBeforeOutMessage()
+{
+    return QStringLiteral("Вы ввели дату возврата меньшую, чем дата выдачи.");
+}
+
+bool LendItem(db::Connection &connection, qint32 kind, qint64 itemId, qint64 peopleId,
+              const QDate &day)
+{
+    std::optional<db::Transaction> transaction;
+    if (!connection.inTransaction())
+        transaction.emplace(connection);
+    if (firstOpenRow(connection, kind, itemId))
+        return false;
+    db::Query insert(&connection);
+    insert.setSql(QStringLiteral("insert into hl_Out (People_ID, DateOut, Cat, Object_ID) "
+                                 "values (:people, :day, :cat, :item)"));
+    insert.setParam(QStringLiteral("people"), peopleId);
+    insert.setParam(QStringLiteral("day"), day);
+    insert.setParam(QStringLiteral("cat"), kind);
+    insert.setParam(QStringLiteral("item"), itemId);
+    insert.execSql();
+    if (transaction)
+        transaction->commit();
+    return true;
+}
+
+bool CloseLending(db::Connection &connection, qint32 kind, qint64 itemId, const QDate &day)
+{
+    std::optional<db::Transaction> transaction;
+    if (!connection.inTransaction())
+        transaction.emplace(connection);
+    const std::optional<qint64> row = firstOpenRow(connection, kind, itemId);
+    if (!row)
+        return false;
+    db::Query update(&connection);
+    update.setSql(QStringLiteral("update hl_Out set DateFact = :day where id = :id"));
+    update.setParam(QStringLiteral("day"), day);
+    update.setParam(QStringLiteral("id"), *row);
+    update.execSql();
+    if (transaction)
+        transaction->commit();
+    return true;
+}
+
+GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,
+                     const BorrowerChooser &chooseBorrower)
+{
+    const std::optional<qint64> borrower = chooseBorrower ? chooseBorrower() : std::nullopt;
+    if (!borrower)
+        return GiveOutcome::Cancelled;
+    db::Connection *connection = workConnection(journal);
+    if (!connection)
+        return GiveOutcome::Cancelled;
+    if (!LendItem(*connection, kind, itemId, *borrower, QDate::currentDate())) {
+        ShowWarning(AlreadyGivenMessage());
+        return GiveOutcome::AlreadyOut;
+    }
+    refreshCurrentRow(journal);
+    return GiveOutcome::Given;
+}
+
+bool TakeBack(qint32 kind, qint64 itemId, db::Query *journal)
+{
+    db::Connection *connection = workConnection(journal);
+    if (!connection || !CloseLending(*connection, kind, itemId, QDate::currentDate()))
+        return false;
+    refreshCurrentRow(journal);
+    return true;
+}
+
+ItemActionStates ItemActions(bool hasRows, const QString &holder)
+{
+    ItemActionStates states;
+    states.give = hasRows && holder.isEmpty();
+    states.back = hasRows && !states.give;
+    return states;
+}
+
+ItemActionStates ItemActions(const db::Query *journal)
+{
+    if (!journal || !journal->isOpen() || journal->isEmpty())
+        return ItemActions(false, QString());
+    db::Field *holder = const_cast<db::Query *>(journal)->findField(HolderField());
+    return ItemActions(true, holder ? holder->asString() : QString());
+}
+
+std::optional<QDateTime> DateValue(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    QDateTime moment;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        moment = value.toDateTime();
+        break;
+    case QMetaType::QDate:
+        moment = value.toDate().startOfDay();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        moment = db::fromDayNumber(value.toDouble());
+        break;
+    default:
+        return std::nullopt;
+    }
+    if (!moment.isValid() || moment == db::zeroDate())
+        return std::nullopt;
+    return moment;
+}
+
+bool ReturnBeforeOut(const QVariant &dateOut, const QVariant &dateFact)
+{
+    const std::optional<QDateTime> out = DateValue(dateOut);
+    const std::optional<QDateTime> fact = DateValue(dateFact);
+    return out && fact && *fact < *out;
+}
+
+QString AvailableItemsCondition(const QVariant &kind)
+{
+    const qint64 code = kind.isValid() && !kind.isNull() ? kind.toLongLong() : 0;
+    return QStringLiteral(" and id not in (select object_ID from hl_out where cat=") +
+           QString::number(code) +
+           QStringLiteral(" and DateOut is not Null and DateFact is Null and del=0)");
+}
+
+bool PlanOverdue(const QVariant &datePlan, const QDate &today)
+{
+    const std::optional<QDateTime> plan = DateValue(datePlan);
+    return plan && plan->date() < today;
+}
+
+} // namespace home

@@ -1,0 +1,64 @@
+#include "HomeFixture.h"
+#include "TestRunner.h"
+#include "home/ItemLendingActions.h"
+#include "shell/f_dm_home.h"
+
+#include <QAction>
+#include <QWidget>
+#include <QtTest>
+
+using hometest::Fixture;
+
+class TestLendingActions : public QObject {
+    Q_OBJECT
+private slots:
+    void actionsLookAsDesigned()
+    {
+        TdmHome module;
+        QWidget window;
+        TItemLendingActions actions(home::KindBooks, &window);
+        QCOMPARE(actions.actGive->text(), QStringLiteral("Выдать"));
+        QCOMPARE(actions.actGive->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(actions.actGive->icon().cacheKey(), module.ilHL[0].cacheKey());
+        QCOMPARE(actions.actBack->text(), QStringLiteral("Вернуть"));
+        QCOMPARE(actions.actBack->shortcut(), QKeySequence(Qt::Key_F10));
+        QCOMPARE(actions.actBack->icon().cacheKey(), module.ilHL[1].cacheKey());
+        QCOMPARE(actions.actGive->parent(), &window);
+        // No journal yet: nothing to give or take back.
+        QVERIFY(!actions.actGive->isEnabled());
+        QVERIFY(!actions.actBack->isEnabled());
+    }
+
+    void giveAndTakeBackTheCurrentItem()
+    {
+        Fixture f;
+        auto books = f.journal(QStringLiteral("Книги"), 3);
+        QWidget window;
+        TItemLendingActions actions(home::KindBooks, &window);
+        actions.Journal = [&books] { return books.get(); };
+        int asked = 0;
+        actions.ChooseBorrower = [&asked]() -> std::optional<qint64> {
+            ++asked;
+            return 1;
+        };
+        actions.UpdateActions();
+        QVERIFY(actions.actGive->isEnabled());
+        QVERIFY(!actions.actBack->isEnabled());
+
+        actions.actGive->trigger();
+        QCOMPARE(asked, 1);
+        QCOMPARE(books->value(home::HolderField()).toString(), QStringLiteral("Иванов"));
+        QCOMPARE(f.scalar(QStringLiteral("select Object_ID from hl_Out")).toInt(), 3);
+        QVERIFY(!actions.actGive->isEnabled());
+        QVERIFY(actions.actBack->isEnabled());
+
+        actions.actBack->trigger();
+        QCOMPARE(books->value(home::HolderField()).toString(), QString());
+        QVERIFY(f.scalar(QStringLiteral("select DateFact from hl_Out")).isValid());
+        QVERIFY(actions.actGive->isEnabled());
+        QVERIFY(!actions.actBack->isEnabled());
+        QVERIFY(f.messages.texts().isEmpty());
+    }
+};
+LUMBREL_TEST(TestLendingActions)
+#include "tst_lending_actions.moc"
