@@ -2,6 +2,9 @@
 
 #include "CellFormat.h"
 #include "DatasetModel.h"
+#include "TextRanks.h"
+#include "platform/db/CellValue.h"
+#include "platform/db/Query.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -87,8 +90,39 @@ void ColumnKeys::computeNumeric(int column, std::vector<qint32> &out) const
     }
 }
 
+bool ColumnKeys::computeUtf8Text(int column, std::vector<qint32> &out) const
+{
+    const db::FieldType type = m_model->fieldType(column);
+    if (type != db::FieldType::Text && type != db::FieldType::Memo &&
+        type != db::FieldType::WideText && type != db::FieldType::Unknown)
+        return false;
+    const db::Query *query = m_model->query();
+    const int position = m_model->fieldIndex(column);
+    TextRanks texts;
+    const int rows = int(out.size());
+    for (int row = 0; row < rows; ++row) {
+        const db::CellView cell = query->cellAtPosition(row, position);
+        if (cell.kind == db::CellKind::Null)
+            continue;
+        if (cell.kind != db::CellKind::Text)
+            return false;
+        const qint32 distinct = texts.add(cell.data, cell.size);
+        if (distinct < 0)
+            return false;
+        out[size_t(row)] = distinct + 1; // for now the distinct number + 1
+    }
+    const std::vector<qint32> rankOf = texts.ranks();
+    for (qint32 &key : out)
+        if (key > 0)
+            key = rankOf[size_t(key - 1)];
+    return true;
+}
+
 void ColumnKeys::computeText(int column, std::vector<qint32> &out) const
 {
+    if (computeUtf8Text(column, out))
+        return;
+    std::fill(out.begin(), out.end(), 0);
     const int rows = int(out.size());
     QHash<QString, qint32> distinct; // exact text -> distinct number
     distinct.reserve(qMin(rows, 1 << 16));

@@ -23,6 +23,9 @@ public:
 private:
     void computeNumeric(int column, std::vector<qint32> &out) const;
     void computeText(int column, std::vector<qint32> &out) const;
+    // Texts straight from their stored UTF-8; false (out half done) when some value needs
+    // QString's own conversion or order.
+    bool computeUtf8Text(int column, std::vector<qint32> &out) const;
 
     const DatasetModel *m_model = nullptr;
     std::vector<std::vector<qint32>> m_keys; // per column; empty until computed

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <utility>
 
 namespace widgets {
 
@@ -68,6 +69,31 @@ void GroupingModel::rebuild()
     m_groupCache.clear();
 }
 
+namespace {
+
+// Stable LSD radix sort on the low bits of the keys, 11 bits a pass: the pairs start in row
+// order, so equal keys keep it, as a sort of (key, row) pairs would.
+void sortByPackedKey(std::vector<std::pair<quint64, qint32>> &pairs, int bits)
+{
+    constexpr int kDigit = 11;
+    std::vector<std::pair<quint64, qint32>> other(pairs.size());
+    std::vector<size_t> count(size_t(1) << kDigit);
+    for (int shift = 0; shift < bits; shift += kDigit) {
+        std::fill(count.begin(), count.end(), 0);
+        const quint64 mask = (quint64(1) << kDigit) - 1;
+        for (const auto &p : pairs)
+            ++count[size_t((p.first >> shift) & mask)];
+        size_t sum = 0;
+        for (size_t &c : count)
+            sum += std::exchange(c, sum);
+        for (const auto &p : pairs)
+            other[count[size_t((p.first >> shift) & mask)]++] = p;
+        pairs.swap(other);
+    }
+}
+
+} // namespace
+
 void GroupingModel::buildOrder()
 {
     const int rows = m_source ? m_source->rowCount() : 0;
@@ -109,7 +135,7 @@ void GroupingModel::buildOrder()
                 slot = (width ? slot << width : slot) | (key.descending ? max - rank : rank);
             }
         }
-        std::sort(packed.begin(), packed.end());
+        sortByPackedKey(packed, bits);
         for (int i = 0; i < rows; ++i)
             m_order[size_t(i)] = packed[size_t(i)].second;
         return;

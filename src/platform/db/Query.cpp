@@ -469,6 +469,11 @@ bool Query::isNullAt(int row, int position) const
     return cellAt(row, columnOf(position)).kind == CellKind::Null;
 }
 
+CellView Query::cellAtPosition(int row, int position) const
+{
+    return cellAt(row, columnOf(position));
+}
+
 QString Query::stringAt(int row, int position) const
 {
     const int column = columnOf(position);

@@ -109,6 +109,8 @@ public:
     QVariant valueAt(int row, int position) const;
     bool isNullAt(int row, int position) const;
     QString stringAt(int row, int position) const;
+    // The stored value itself (text as UTF-8 in the rows' memory) for bulk readers.
+    CellView cellAtPosition(int row, int position) const;
 
     // Changes.
     void edit();
