@@ -69,6 +69,7 @@ public:
     void clearRange() override { m_grid->view()->clearRange(); }
     void copySelection() override { m_grid->copySelection(); }
     void bestFit() override { m_grid->bestFit(); }
+    QList<int> fixedColumns() const override { return m_grid->fixedColumns(); }
     widgets::SummaryType footerSummary(int column) const override
     {
         return m_grid->footerSummary(column);

@@ -1,6 +1,7 @@
 #pragma once
 #include "widgets/GridRoles.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     virtual void clearRange() {}
     virtual void copySelection() {}
     virtual void bestFit();
+    // Columns the grid keeps for itself: never designed nor shown on the card.
+    virtual QList<int> fixedColumns() const { return {}; }
     bool autoWidth() const;
     void setAutoWidth(bool on);
     bool autoHeight() const;

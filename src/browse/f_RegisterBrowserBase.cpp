@@ -1,10 +1,14 @@
 #include "f_RegisterBrowserBase.h"
 
 #include "edit/EditFormGenerator.h"
+#include "f_Designer.h"
+#include "f_Panels.h"
+#include "f_color_legenda.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/ActionCategory.h"
+#include "platform/ui/DialogRunner.h"
 #include "register/RegisterQuery.h"
 #include "rights/ActionObjectLinker.h"
 #include "rights/ActionReadOnly.h"
@@ -18,6 +22,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -160,10 +165,10 @@ void TFormRegisterBrowserBase::buildActions()
     actToWord->setVisible(false);
     actCalc->setVisible(false);
     // Windows not built yet: history, exports, chart, favourites, filter window and quick
-    // filter, the column shown by id, the legend and the column designer.
+    // filter, and the column shown by id.
     for (QAction *placeholder :
          {actHistory, actExtEdit, actToExcel, actToWord, actGraphByGrid, actCalc, actFavorites,
-          actWithChildren, actMoveToQuickFilter, actClearFilter, actDesign, actLegend, actShowID})
+          actWithChildren, actMoveToQuickFilter, actClearFilter, actShowID})
         KeepDisabled(placeholder);
 }
 
@@ -347,8 +352,9 @@ void TFormRegisterBrowserBase::wireActions()
     });
     connect(actQuickInfoAutoHeight, &QAction::triggered, insQuickInfo,
             &widgets::RecordCard::setAutoHeight);
-    connect(actDesignPanels, &QAction::triggered, this,
-            [this] { panQuickInfo->setVisible(!panQuickInfo->isVisible()); });
+    connect(actDesignPanels, &QAction::triggered, this, &TFormRegisterBrowserBase::DesignPanels);
+    connect(actDesign, &QAction::triggered, this, &TFormRegisterBrowserBase::DesignColumns);
+    connect(actLegend, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowLegend);
     connect(actSaveToReg, &QAction::triggered, this, &TFormRegisterBrowserBase::SaveSettings);
     connect(actLoadFromReg, &QAction::triggered, this, &TFormRegisterBrowserBase::LoadSettings);
     connect(actIncludeDeleted, &QAction::triggered, this, [this](bool on) {
@@ -407,6 +413,10 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
         if (m_grid->currentRow() >= 0 && actEdit->isEnabled())
             actEdit->trigger();
+    });
+    connect(m_grid->view()->header(), &QHeaderView::sectionMoved, this, [this] {
+        if (panQuickInfo->isVisible())
+            updateQuickInfo();
     });
     connect(m_dataset, &widgets::DatasetModel::chosenChanged, this,
             &TFormRegisterBrowserBase::UpdateActions);
@@ -566,7 +576,19 @@ void TFormRegisterBrowserBase::afterRowChange()
 
 void TFormRegisterBrowserBase::updateQuickInfo()
 {
-    insQuickInfo->setRecord(m_dataset, m_grid ? m_grid->currentRow() : -1);
+    if (!m_grid) {
+        insQuickInfo->setRecord(m_dataset, -1);
+        return;
+    }
+    // One line per grid column in the grid's order, hidden ones included; the grid's own
+    // fixed columns have none.
+    const QHeaderView *header = m_grid->view()->header();
+    const QList<int> fixed = m_grid->fixedColumns();
+    QList<int> columns;
+    for (int position = 0; position < header->count(); ++position)
+        if (const int column = header->logicalIndex(position); !fixed.contains(column))
+            columns << column;
+    insQuickInfo->setRecord(m_dataset, m_grid->currentRow(), columns);
 }
 
 bool TFormRegisterBrowserBase::isOpenNotEmpty() const
@@ -652,6 +674,51 @@ void TFormRegisterBrowserBase::SetFooterFunction(widgets::SummaryType type)
         return;
     WaitCursor wait;
     m_grid->setFooterSummary(column, type);
+}
+
+void TFormRegisterBrowserBase::DesignPanels()
+{
+    TFormPanels panels(this);
+    panels.Fill(this);
+    runDialog(panels);
+}
+
+void TFormRegisterBrowserBase::DesignColumns()
+{
+    if (!m_grid)
+        return;
+    TFormDesigner designer(this);
+    designer.Load({m_grid->view(), m_dataset, m_grid->fixedColumns()});
+    runDialog(designer);
+    m_grid->clearRange();
+    if (panQuickInfo->isVisible())
+        updateQuickInfo();
+}
+
+void TFormRegisterBrowserBase::ShowLegend()
+{
+    TFormLegenda legend(this);
+    if (OnFillLegend)
+        OnFillLegend(this, legend);
+    else
+        FillLegend(legend);
+    if (legend.Count() > 0) {
+        legend.LayOut();
+        runDialog(legend);
+    }
+}
+
+void TFormRegisterBrowserBase::AddLegend(const QColor &color, const QString &text,
+                                         const std::optional<QFont> &font)
+{
+    m_legend.push_back({color, text, font});
+    actLegend->setVisible(true);
+}
+
+void TFormRegisterBrowserBase::FillLegend(TFormLegenda &legend)
+{
+    for (const LegendEntry &entry : m_legend)
+        legend.AddEntry(entry.color, entry.text, entry.font);
 }
 
 void TFormRegisterBrowserBase::changeEvent(QEvent *event)

@@ -4,9 +4,13 @@
 #include "dictionary/BrowserInfo.h"
 #include "meta/ResultIDs.h"
 
+#include <QColor>
+#include <QFont>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QAction;
 class QDockWidget;
@@ -17,6 +21,7 @@ class QMenu;
 class QPushButton;
 class QToolBar;
 class TEditFormGenerator;
+class TFormLegenda;
 class TFormSelectIdLink;
 class TMetaLink;
 class TRegister;
@@ -86,6 +91,17 @@ public:
     void Find(bool fromStart);
     void SetFooterFunction(widgets::SummaryType type);
 
+    // Side windows: the panel chooser, the column designer over the grid, and the colour
+    // legend, shown only when its filler gave it at least one entry.
+    void DesignPanels();
+    void DesignColumns();
+    void ShowLegend();
+    // A colour the browser's rows use and what it means; shows the legend action.
+    void AddLegend(const QColor &color, const QString &text,
+                   const std::optional<QFont> &font = std::nullopt);
+    // The default legend filler: the entries given to AddLegend.
+    virtual void FillLegend(TFormLegenda &legend);
+
     // Components, named as the form names them.
     std::unique_ptr<TRegisterQuery> RegisterQuery;
     QString BaseSQL;
@@ -99,6 +115,8 @@ public:
     std::function<void(QWidget *form, int mode)> OnBeforeEditForm;
     std::function<void(QWidget *form, int mode)> OnAfterEditForm;
     std::function<void(TMetaLink *link, bool &allow)> OnAddChangeLink;
+    // Fills the legend in place of FillLegend when set.
+    std::function<void(TFormRegisterBrowserBase *form, TFormLegenda &legend)> OnFillLegend;
 
     QToolBar *tbxTool, *tbxSearch, *tbxFavorites;
     QLineEdit *edSearch;
@@ -165,4 +183,10 @@ private:
     bool m_prepareLock = false;
     bool m_selectAll = true;
     bool m_initialized = false;
+    struct LegendEntry {
+        QColor color;
+        QString text;
+        std::optional<QFont> font;
+    };
+    std::vector<LegendEntry> m_legend;
 };

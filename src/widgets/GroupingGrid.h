@@ -74,6 +74,7 @@ public:
     int columnPosition(int column) const;
     void bestFit();
     void setFixedColumns(const QList<int> &columns); // never stored, kept last and hidden
+    QList<int> fixedColumns() const { return m_fixed; }
 
     // The cell range and the clipboard.
     double rangeSum() const;

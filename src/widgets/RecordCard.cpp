@@ -22,10 +22,20 @@ RecordCard::RecordCard(QWidget *parent) : QWidget(parent), m_lines(new QTreeWidg
 
 void RecordCard::setRecord(const DatasetModel *dataset, int row)
 {
+    QList<int> columns;
+    for (int column = 0; dataset && column < dataset->columnCount(); ++column)
+        columns << column;
+    setRecord(dataset, row, columns);
+}
+
+void RecordCard::setRecord(const DatasetModel *dataset, int row, const QList<int> &columns)
+{
     m_lines->clear();
     if (!dataset || row < 0 || row >= dataset->rowCount())
         return;
-    for (int column = 0; column < dataset->columnCount(); ++column) {
+    for (int column : columns) {
+        if (column < 0 || column >= dataset->columnCount())
+            continue;
         auto *line = new QTreeWidgetItem(m_lines);
         line->setText(0, dataset->caption(column));
         line->setText(1, dataset->displayText(row, column));

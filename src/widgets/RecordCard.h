@@ -17,6 +17,8 @@ public:
     explicit RecordCard(QWidget *parent = nullptr);
 
     void setRecord(const DatasetModel *dataset, int row); // row -1: empty
+    // The lines of those dataset columns only, in that order.
+    void setRecord(const DatasetModel *dataset, int row, const QList<int> &columns);
     int lineCount() const;
     QString captionAt(int line) const;
     QString valueAt(int line) const;
