@@ -1,10 +1,10 @@
 // Opening, refreshing and changing the rows of a register browser.
-#include "f_RegisterBrowserBase.h"
-#include "f_SelectIdLink.h"
-
 #include "edit/EditFormGenerator.h"
 #include "edit/IEditForm.h"
 #include "edit/f_EditTemplate.h"
+#include "f_RegisterBrowserBase.h"
+#include "f_SelectIdLink.h"
+#include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
 #include "meta/SqlText.h"
@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QSet>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -72,13 +73,20 @@ void TFormRegisterBrowserBase::OpenEmpty()
         m_dataset->refresh();
 }
 
+void TFormRegisterBrowserBase::OnFilterTimer()
+{
+    Refresh();
+}
+
 void TFormRegisterBrowserBase::Refresh()
 {
     qint64 id = isOpenNotEmpty() && m_grid ? m_grid->currentId() : -1;
-    if (Filter.Changed) {
+    if (tmrFilter)
+        tmrFilter->stop();
+    if (Filter->Changed) {
         RegisterQuery->BuildFields();
         BaseSQL = RegisterQuery->sql();
-        Filter.Changed = false;
+        Filter->Changed = false;
     }
     if (BaseSQL.isEmpty())
         return;
@@ -91,7 +99,12 @@ void TFormRegisterBrowserBase::Refresh()
         try {
             RegisterQuery->close();
             const QString alias = mainAlias();
-            QString sql = BaseSQL + CRLF + Filter.GetWhereText(alias);
+            QString sql = BaseSQL + CRLF + Filter->GetWhereText();
+            if (quickFilterShown() && FrameQuickLinkFilter->IsActive()) {
+                const QString quick = FrameQuickLinkFilter->GetFilterText();
+                if (!quick.isEmpty())
+                    sql += CRLF + QStringLiteral(" and ") + quick;
+            }
             if (!BrowserInfo.RightName.isEmpty() && Register().Constraints) {
                 TRightConstraints &constraints = *Register().Constraints;
                 if (constraints.RightName != BrowserInfo.RightName)

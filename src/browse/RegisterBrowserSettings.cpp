@@ -21,6 +21,7 @@ void TFormRegisterBrowserBase::SaveSettings()
     SaveControlLayouts(store, this, controls);
     SaveDockLayout(store, this, controls);
     saveFavorites(store);
+    Filter->SaveSettings(key + QStringLiteral("\\Filter"));
 }
 
 void TFormRegisterBrowserBase::LoadSettings()
@@ -38,6 +39,9 @@ void TFormRegisterBrowserBase::LoadSettings()
     } catch (const RegistryError &) {
         // A damaged record ends the load; what was read so far stays.
     }
+    Filter->LoadSettings(key + QStringLiteral("\\Filter"));
+    if (m_initialized && RegisterQuery->isOpen())
+        Refresh();
     if (panQuickInfo->isVisible())
         updateQuickInfo();
     SettingsLoaded = true;
@@ -81,8 +85,10 @@ void TFormRegisterBrowserBase::loadFavorites(RegistryStore &store)
             throw RegistryError(QStringLiteral("Не число: ") + ids.left(idEnd));
         QAction *button = tbxFavorites->addAction(names.left(nameEnd));
         button->setData(id);
-        // Applying a saved filter waits for the filter window.
-        button->setEnabled(false);
+        connect(button, &QAction::triggered, this, [this, id] {
+            Filter->LoadFilterData(id);
+            Refresh();
+        });
         ids.remove(0, idEnd + 1);
         names.remove(0, nameEnd + 1);
     }

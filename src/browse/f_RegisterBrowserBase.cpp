@@ -4,6 +4,7 @@
 #include "f_Designer.h"
 #include "f_Panels.h"
 #include "f_color_legenda.h"
+#include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
 #include "platform/messages/Messages.h"
@@ -28,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -82,6 +84,9 @@ TFormRegisterBrowserBase::~TFormRegisterBrowserBase()
 {
     m_editForm.reset();
     m_generator.reset();
+    // Both hold the register's meta objects, which go with RegisterQuery.
+    delete FrameQuickLinkFilter;
+    delete Filter;
     if (m_grid)
         m_grid->setDataset(nullptr);
     m_dataset->setQuery(nullptr);
@@ -164,11 +169,10 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: history, exports, chart, favourites, filter window and quick
-    // filter, and the column shown by id.
-    for (QAction *placeholder :
-         {actHistory, actExtEdit, actToExcel, actToWord, actGraphByGrid, actCalc, actFavorites,
-          actWithChildren, actMoveToQuickFilter, actClearFilter, actShowID})
+    // Windows not built yet: history, exports, chart, favourites dialog, the column shown
+    // by id.
+    for (QAction *placeholder : {actHistory, actExtEdit, actToExcel, actToWord, actGraphByGrid,
+                                 actCalc, actFavorites, actShowID})
         KeepDisabled(placeholder);
 }
 
@@ -247,10 +251,18 @@ void TFormRegisterBrowserBase::buildDocks()
     setCentralWidget(panMain);
 
     panFilter = dockPanel(this, "panFilter", QStringLiteral("Фильтр"), Qt::TopDockWidgetArea);
-    auto *filterText = new QLabel(QStringLiteral("Фильтр"), panFilter->widget());
-    filterText->setEnabled(false);
+    Filter = new TFormFilter(panFilter);
+    delete panFilter->widget();
+    panFilter->setWidget(Filter);
+    tmrFilter = new QTimer(this);
+    tmrFilter->setSingleShot(true);
+    tmrFilter->setInterval(100);
     panQuickFilter =
         dockPanel(this, "panQuickFilter", QStringLiteral("Быстрый фильтр"), Qt::LeftDockWidgetArea);
+    FrameQuickLinkFilter = new TFrameQuickLinkFilter(panQuickFilter);
+    FrameQuickLinkFilter->setObjectName(QStringLiteral("FrameQuickLinkFilter"));
+    delete panQuickFilter->widget();
+    panQuickFilter->setWidget(FrameQuickLinkFilter);
     panQuickFilter->hide();
     panQuickFilter->setEnabled(false);
     panNotes = dockPanel(this, "panNotes", QStringLiteral("Примечания"), Qt::RightDockWidgetArea);
@@ -358,9 +370,23 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actSaveToReg, &QAction::triggered, this, &TFormRegisterBrowserBase::SaveSettings);
     connect(actLoadFromReg, &QAction::triggered, this, &TFormRegisterBrowserBase::LoadSettings);
     connect(actIncludeDeleted, &QAction::triggered, this, [this](bool on) {
-        Filter.IncludeDeleted = on;
+        Filter->SetIncludeDeleted(on);
         Refresh();
     });
+    connect(actClearFilter, &QAction::triggered, this, [this] {
+        Filter->ClearFilter();
+        Refresh();
+    });
+    connect(actMoveToQuickFilter, &QAction::triggered, this,
+            &TFormRegisterBrowserBase::MoveToQuickFilter);
+    connect(actWithChildren, &QAction::toggled, FrameQuickLinkFilter,
+            &TFrameQuickLinkFilter::SetWithChildren);
+    connect(FrameQuickLinkFilter, &TFrameFilterEditor::changed, this, [this] {
+        if (quickFilterShown())
+            Refresh();
+    });
+    connect(Filter, &TFormFilter::filterChanged, tmrFilter, qOverload<>(&QTimer::start));
+    connect(tmrFilter, &QTimer::timeout, this, &TFormRegisterBrowserBase::OnFilterTimer);
     const std::pair<QAction *, widgets::SummaryType> footers[] = {
         {actSumGrid, widgets::SummaryType::Sum},     {actAvgGrid, widgets::SummaryType::Average},
         {actMaxGrid, widgets::SummaryType::Max},     {actMinGrid, widgets::SummaryType::Min},
@@ -450,6 +476,8 @@ void TFormRegisterBrowserBase::OpenRegister(const QString &localName, bool selec
     RegisterQuery->SetLoading(false);
     RegisterQuery->SetLocalName(localName);
     BaseSQL = RegisterQuery->sql();
+    Filter->Prepare(*RegisterQuery);
+    SetupQuickFilter();
     ConstraintText.clear();
     m_selectAll = selectAll;
     bindDataset();
@@ -470,6 +498,8 @@ void TFormRegisterBrowserBase::PrepareQuery()
 {
     RegisterQuery->LoadRegister();
     BaseSQL = RegisterQuery->sql();
+    Filter->Prepare(*RegisterQuery);
+    SetupQuickFilter();
     bindDataset();
 }
 

@@ -2,6 +2,7 @@
 #include "BrowseGrid.h"
 #include "BrowserFilter.h"
 #include "dictionary/BrowserInfo.h"
+#include "filter/f_Filter.h"
 #include "meta/ResultIDs.h"
 
 #include <QColor>
@@ -24,6 +25,9 @@ class TEditFormGenerator;
 class TFormLegenda;
 class TFormSelectIdLink;
 class TMetaLink;
+class TMetaRegisterTable;
+class TFrameQuickLinkFilter;
+class QTimer;
 class TRegister;
 class TRegisterQuery;
 
@@ -83,6 +87,13 @@ public:
     virtual void DeleteRecord();
     virtual void OpenEmpty();
     virtual void Refresh();
+    // The debounce timer's slot: refreshes with the filter window's conditions.
+    void OnFilterTimer();
+    // Binds the quick link filter to the register table named by QuickFilterTable.
+    void SetupQuickFilter();
+    void ShowQuickFilter(bool visible);
+    // "В быстрый фильтр": the filter window's focused register table.
+    void MoveToQuickFilter();
     void OpenCurrentOnly();
     void ChangeLink(TMetaLink *link);
     void ToggleCheck(int sourceRow, bool onlyThisRow);
@@ -109,7 +120,10 @@ public:
     bool SettingsLoaded = false;
     bool ChangeLinkAllowed = true;
     EditFormFactory EditFormClass;
-    TBrowserFilter Filter;
+    TFormFilter *Filter = nullptr;
+    // Debounces the filter window's changes into one refresh.
+    QTimer *tmrFilter = nullptr;
+    TFrameQuickLinkFilter *FrameQuickLinkFilter = nullptr;
     QString ConstraintText;
     TBrowserInfo BrowserInfo;
     std::function<void(QWidget *form, int mode)> OnBeforeEditForm;
@@ -159,6 +173,8 @@ private:
     void buildMenus();
     void wireActions();
     void bindDataset();
+    void bindQuickFilter(TMetaRegisterTable *table, bool treeForm);
+    bool quickFilterShown() const;
     void createGenerator();
     void openStripped(const QString &sql);
     void reopenKeeping(qint64 id);
