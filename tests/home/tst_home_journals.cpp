@@ -5,7 +5,9 @@
 #include "home/RegisterHomeJournals.h"
 #include "home/f_Books.h"
 #include "home/f_Location.h"
+#include "home/f_People.h"
 #include "home/f_audio.h"
+#include "platform/ui/DialogRunner.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_dm_home.h"
 #include "widgets/DatasetModel.h"
@@ -83,6 +85,39 @@ private slots:
         QVERIFY(!model->data(model->index(back, 0), Qt::BackgroundRole).isValid());
         QVERIFY(books.Lending->actGive->isEnabled());
         QVERIFY(!books.Lending->actBack->isEnabled());
+    }
+
+    void borrowerIsChosenInThePeopleWindow()
+    {
+        Fixture f;
+        TdmHome module;
+        TFormBooks books;
+        books.Refresh();
+        QVERIFY(books.Grid()->locateId(2));
+        bool asked = false;
+        setDialogHandler([&asked](QDialog &dialog) {
+            auto *people = qobject_cast<TFormPeople *>(&dialog);
+            if (!people)
+                return int(QDialog::Rejected);
+            asked = true;
+            return int(QDialog::Rejected);
+        });
+        books.Lending->actGive->trigger();
+        QVERIFY(asked);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Out")).toInt(), 0);
+
+        setDialogHandler([](QDialog &dialog) {
+            auto *people = qobject_cast<TFormPeople *>(&dialog);
+            if (!people || !people->LocateId(2))
+                return int(QDialog::Rejected);
+            people->Chosen().FocusedId = 2;
+            return int(QDialog::Accepted);
+        });
+        books.Lending->actGive->trigger();
+        setDialogHandler({});
+        QCOMPARE(
+            f.scalar(QStringLiteral("select People_ID from hl_Out where Object_ID = 2")).toInt(),
+            2);
     }
 
     void emptyJournalHasNothingToGive()
