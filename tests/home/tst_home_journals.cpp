@@ -7,9 +7,14 @@
 #include "home/f_Location.h"
 #include "home/f_People.h"
 #include "home/f_audio.h"
+#include "home/f_other.h"
+#include "home/f_video.h"
+#include "platform/settings/RegistryStore.h"
 #include "platform/ui/DialogRunner.h"
 #include "shell/f_JournalForms.h"
+#include "shell/f_PageControl.h"
 #include "shell/f_dm_home.h"
+#include "shell/f_main.h"
 #include "widgets/DatasetModel.h"
 
 #include <QAction>
@@ -42,6 +47,29 @@ private slots:
         QCOMPARE(books->property("formClass").toString(), QStringLiteral("TFormBooks"));
         std::unique_ptr<QWidget> location(JournalForms::factory(QStringLiteral("actLocation"))());
         QVERIFY(qobject_cast<TFormLocation *>(location.get()));
+        for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(action));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    void mainWindowOpensTheFourItemJournals()
+    {
+        Fixture f;
+        TdmHome module;
+        RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
+        RegisterHomeJournals();
+        {
+            TFormMain window;
+            QCOMPARE(window.pcMain->count(), 4);
+            QVERIFY(
+                qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0))));
+            QVERIFY(
+                qobject_cast<TFormAudio *>(TFormMainTemplate::pageForm(window.pcMain->widget(1))));
+            QVERIFY(
+                qobject_cast<TFormVideo *>(TFormMainTemplate::pageForm(window.pcMain->widget(2))));
+            QVERIFY(
+                qobject_cast<TFormOther *>(TFormMainTemplate::pageForm(window.pcMain->widget(3))));
+        }
         for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
             JournalForms::unregisterFactory(QString::fromLatin1(action));
         DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
