@@ -1,5 +1,6 @@
 #include "browse/RegisterDefaultJournals.h"
 #include "dictionary/f_BrowserRegistration.h"
+#include "home/RegisterHomeJournals.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
 
     RegisterDefaultJournals();
     RegisterDictionaryBrowsers();
+    RegisterHomeJournals();
     StartupHooks hooks;
     hooks.resolveConnection = [](db::Connection &connection) {
         return ResolveConnection(connection);

@@ -1,0 +1,137 @@
+#include "HomeJournal.h"
+
+#include "ItemLendingActions.h"
+#include "JournalDesigns.h"
+#include "JournalStyles.h"
+#include "f_AudioEdit.h"
+#include "f_BooksEdit.h"
+#include "f_OtherEdit.h"
+#include "f_OutEdit.h"
+#include "f_People.h"
+#include "f_VideoEdit.h"
+#include "register/RegisterQuery.h"
+#include "widgets/DatasetModel.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+#include <QTreeView>
+#include <memory>
+
+QDialog *home::CreateJournalEditForm(const QString &editFormClass)
+{
+    if (editFormClass == QLatin1String("TFormBooksEdit"))
+        return new TFormBooksEdit;
+    if (editFormClass == QLatin1String("TFormAudioEdit"))
+        return new TFormAudioEdit;
+    if (editFormClass == QLatin1String("TFormVideoEdit"))
+        return new TFormVideoEdit;
+    if (editFormClass == QLatin1String("TFormOtherEdit"))
+        return new TFormOtherEdit;
+    if (editFormClass == QLatin1String("TFormOutEdit"))
+        return new TFormOutEdit;
+    return nullptr;
+}
+
+THomeJournal::THomeJournal(const QString &formClass, QWidget *parent)
+    : TFormRegisterBrowser(QString(), parent), m_design(home::JournalDesign(formClass))
+{
+    Q_ASSERT(m_design);
+    // Keyed in the settings and found by the main window as the journal it stands for.
+    setProperty("formClass", formClass);
+    setObjectName(formClass);
+    // Link ids must be fields for the edit forms to bind.
+    OpenRegister(m_design->Register, true);
+    if (!Query()->isOpen())
+        OpenEmpty();
+    const QString editForm = m_design->EditFormClass;
+    EditFormClass = [editForm] { return home::CreateJournalEditForm(editForm); };
+    if (m_design->PickMany) {
+        SetMode(2);
+        MultiDeleteEnabled = true;
+    }
+    ApplyDesign();
+}
+
+void THomeJournal::ApplyDesign()
+{
+    if (!Query())
+        return;
+    home::ApplyJournalFields(*m_design, *Query());
+    for (const QString &name : m_design->HiddenActions)
+        if (auto *action = findChild<QAction *>(name))
+            action->setVisible(false);
+    // The grid sorts by one column: the first designed sort column.
+    for (const home::TJournalColumn &column : m_design->Columns) {
+        if (column.SortIndex != 0)
+            continue;
+        const int index = Dataset() ? Dataset()->columnOfField(column.Field) : -1;
+        if (index >= 0 && Grid() && Grid()->view())
+            Grid()->view()->sortByColumn(index, Qt::AscendingOrder);
+    }
+}
+
+void THomeJournal::Refresh()
+{
+    TFormRegisterBrowser::Refresh();
+    ApplyDesign();
+    if (Dataset())
+        emit Dataset()->headerDataChanged(Qt::Horizontal, 0, Dataset()->columnCount() - 1);
+}
+
+void THomeJournal::showEvent(QShowEvent *event)
+{
+    TFormRegisterBrowser::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (m_design->GroupingShown)
+        actGroup->trigger();
+    if (m_design->QuickInfoShown)
+        panQuickInfo->show();
+    if (m_design->SearchBarShown)
+        tbxSearch->show();
+}
+
+THomeItemJournal::THomeItemJournal(const QString &formClass, QWidget *parent)
+    : THomeJournal(formClass, parent)
+{
+    Lending = new TItemLendingActions(Design().Kind, this);
+    // The query positioned on the focused row of the grid.
+    Lending->Journal = [this]() -> db::Query * {
+        const qint64 id = Grid() ? Grid()->currentId() : -1;
+        if (id >= 0 && Query()->isOpen())
+            Query()->locate(id);
+        return Query();
+    };
+    Lending->ChooseBorrower = [this]() -> std::optional<qint64> {
+        std::unique_ptr<TFormPeople> people(TFormPeople::Create(this));
+        people->SetMode(1);
+        if (people->ShowModal() != QDialog::Accepted || people->Chosen().FocusedId < 0)
+            return std::nullopt;
+        return people->Chosen().FocusedId;
+    };
+    QAction *first = tbxTool->actions().value(0);
+    tbxTool->insertActions(first, {Lending->actGive, Lending->actBack});
+    QAction *firstMenu = pmRegister->actions().value(0);
+    pmRegister->insertActions(firstMenu, {Lending->actGive, Lending->actBack});
+    if (Dataset()) {
+        m_styler = std::make_unique<home::TItemJournalStyler>(Dataset());
+        Dataset()->setCellStyler(m_styler.get());
+    }
+    Lending->UpdateActions();
+}
+
+THomeItemJournal::~THomeItemJournal()
+{
+    if (Dataset())
+        Dataset()->setCellStyler(nullptr);
+}
+
+void THomeItemJournal::UpdateCustomActions()
+{
+    THomeJournal::UpdateCustomActions();
+    if (Lending)
+        Lending->UpdateActions();
+}

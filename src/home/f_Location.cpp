@@ -1,0 +1,19 @@
+#include "f_Location.h"
+
+#include "JournalStyles.h"
+#include "widgets/DatasetModel.h"
+
+TFormLocation::TFormLocation(QWidget *parent)
+    : THomeJournal(QStringLiteral("TFormLocation"), parent)
+{
+    if (Dataset()) {
+        m_styler = std::make_unique<home::TLendingJournalStyler>(Dataset());
+        Dataset()->setCellStyler(m_styler.get());
+    }
+}
+
+TFormLocation::~TFormLocation()
+{
+    if (Dataset())
+        Dataset()->setCellStyler(nullptr);
+}

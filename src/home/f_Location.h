@@ -1,0 +1,15 @@
+#pragma once
+#include "HomeJournal.h"
+
+#include <memory>
+
+// The lending journal: who has which item since when, overdue returns in red.
+class TFormLocation : public THomeJournal {
+    Q_OBJECT
+public:
+    explicit TFormLocation(QWidget *parent = nullptr);
+    ~TFormLocation() override;
+
+private:
+    std::unique_ptr<widgets::ICellStyler> m_styler;
+};

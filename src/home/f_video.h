@@ -1,0 +1,12 @@
+#pragma once
+#include "HomeJournal.h"
+
+// The video journal.
+class TFormVideo : public THomeItemJournal {
+    Q_OBJECT
+public:
+    explicit TFormVideo(QWidget *parent = nullptr)
+        : THomeItemJournal(QStringLiteral("TFormVideo"), parent)
+    {
+    }
+};

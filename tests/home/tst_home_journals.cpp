@@ -1,0 +1,163 @@
+#include "HomeFixture.h"
+#include "TestRunner.h"
+#include "home/ItemLendingActions.h"
+#include "home/JournalStyles.h"
+#include "home/RegisterHomeJournals.h"
+#include "home/f_Books.h"
+#include "home/f_Location.h"
+#include "home/f_People.h"
+#include "home/f_audio.h"
+#include "home/f_other.h"
+#include "home/f_video.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/ui/DialogRunner.h"
+#include "shell/f_JournalForms.h"
+#include "shell/f_PageControl.h"
+#include "shell/f_dm_home.h"
+#include "shell/f_main.h"
+#include "widgets/DatasetModel.h"
+
+#include <QAction>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+using hometest::Fixture;
+
+namespace {
+int columnOf(widgets::DatasetModel *model, const QString &caption)
+{
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString() == caption)
+            return column;
+    return -1;
+}
+} // namespace
+
+class TestHomeJournals : public QObject {
+    Q_OBJECT
+private slots:
+    void registeredInPlaceOfTheGenericBrowsers()
+    {
+        Fixture f;
+        TdmHome module;
+        RegisterHomeJournals();
+        std::unique_ptr<QWidget> books(JournalForms::factory(QStringLiteral("actBooks"))());
+        QVERIFY(qobject_cast<TFormBooks *>(books.get()));
+        QCOMPARE(books->property("formClass").toString(), QStringLiteral("TFormBooks"));
+        std::unique_ptr<QWidget> location(JournalForms::factory(QStringLiteral("actLocation"))());
+        QVERIFY(qobject_cast<TFormLocation *>(location.get()));
+        for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(action));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    void mainWindowOpensTheFourItemJournals()
+    {
+        Fixture f;
+        TdmHome module;
+        RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
+        RegisterHomeJournals();
+        {
+            TFormMain window;
+            QCOMPARE(window.pcMain->count(), 4);
+            QVERIFY(
+                qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0))));
+            QVERIFY(
+                qobject_cast<TFormAudio *>(TFormMainTemplate::pageForm(window.pcMain->widget(1))));
+            QVERIFY(
+                qobject_cast<TFormVideo *>(TFormMainTemplate::pageForm(window.pcMain->widget(2))));
+            QVERIFY(
+                qobject_cast<TFormOther *>(TFormMainTemplate::pageForm(window.pcMain->widget(3))));
+        }
+        for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(action));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    void giveAndTakeBackFromTheBooksJournal()
+    {
+        Fixture f;
+        TdmHome module;
+        TFormBooks books;
+        books.Lending->ChooseBorrower = []() -> std::optional<qint64> { return 1; };
+        books.Refresh();
+        QCOMPARE(books.tbxTool->actions().value(0), books.Lending->actGive);
+        QCOMPARE(books.tbxTool->actions().value(1), books.Lending->actBack);
+        QVERIFY(books.Grid()->locateId(3));
+        books.UpdateActions();
+        QVERIFY(books.Lending->actGive->isEnabled());
+        QVERIFY(!books.Lending->actBack->isEnabled());
+
+        books.Lending->actGive->trigger();
+        QCOMPARE(f.scalar(QStringLiteral("select Object_ID from hl_Out")).toInt(), 3);
+        widgets::DatasetModel *model = books.Dataset();
+        const int holder = columnOf(model, QStringLiteral("На руках"));
+        QVERIFY(holder >= 0);
+        QVERIFY(books.Grid()->locateId(3));
+        const int row = books.Grid()->currentRow();
+        QCOMPARE(model->data(model->index(row, holder)).toString(), QStringLiteral("Иванов"));
+        QCOMPARE(model->data(model->index(row, 0), Qt::BackgroundRole).value<QColor>(),
+                 home::LentColour());
+        QVERIFY(!books.Lending->actGive->isEnabled());
+        QVERIFY(books.Lending->actBack->isEnabled());
+
+        books.Lending->actGiveExecute();
+        QCOMPARE(f.messages.texts().value(0), QStringLiteral("Данный предмет уже выдан!"));
+
+        books.Lending->actBack->trigger();
+        QVERIFY(f.scalar(QStringLiteral("select DateFact from hl_Out")).isValid());
+        QVERIFY(books.Grid()->locateId(3));
+        const int back = books.Grid()->currentRow();
+        QCOMPARE(model->data(model->index(back, holder)).toString(), QString());
+        QVERIFY(!model->data(model->index(back, 0), Qt::BackgroundRole).isValid());
+        QVERIFY(books.Lending->actGive->isEnabled());
+        QVERIFY(!books.Lending->actBack->isEnabled());
+    }
+
+    void borrowerIsChosenInThePeopleWindow()
+    {
+        Fixture f;
+        TdmHome module;
+        TFormBooks books;
+        books.Refresh();
+        QVERIFY(books.Grid()->locateId(2));
+        bool asked = false;
+        setDialogHandler([&asked](QDialog &dialog) {
+            auto *people = qobject_cast<TFormPeople *>(&dialog);
+            if (!people)
+                return int(QDialog::Rejected);
+            asked = true;
+            return int(QDialog::Rejected);
+        });
+        books.Lending->actGive->trigger();
+        QVERIFY(asked);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Out")).toInt(), 0);
+
+        setDialogHandler([](QDialog &dialog) {
+            auto *people = qobject_cast<TFormPeople *>(&dialog);
+            if (!people || !people->LocateId(2))
+                return int(QDialog::Rejected);
+            people->Chosen().FocusedId = 2;
+            return int(QDialog::Accepted);
+        });
+        books.Lending->actGive->trigger();
+        setDialogHandler({});
+        QCOMPARE(
+            f.scalar(QStringLiteral("select People_ID from hl_Out where Object_ID = 2")).toInt(),
+            2);
+    }
+
+    void emptyJournalHasNothingToGive()
+    {
+        Fixture f;
+        TdmHome module;
+        TFormAudio audio;
+        audio.Refresh();
+        audio.UpdateActions();
+        QVERIFY(!audio.Lending->actGive->isEnabled());
+        QVERIFY(!audio.Lending->actBack->isEnabled());
+    }
+};
+LUMBREL_TEST(TestHomeJournals)
+#include "tst_home_journals.moc"
