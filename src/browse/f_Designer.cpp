@@ -1,5 +1,7 @@
 #include "f_Designer.h"
 
+#include "platform/ui/OkCancelPanel.h"
+
 #include "widgets/DatasetModel.h"
 
 #include <QComboBox>
@@ -169,17 +171,10 @@ TFormDesigner::TFormDesigner(QWidget *parent) : QDialog(parent), m_model(new Des
     tlColumns->setTabKeyNavigation(true);
     tlColumns->header()->setStretchLastSection(false);
     tlColumns->viewport()->installEventFilter(this);
-    auto *Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    btnOK = new QPushButton(QStringLiteral("ОК"), Panel1);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), Panel1);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout(Panel1);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelPanel strip = MakeOkCancelPanel(this);
+    QWidget *Panel1 = strip.Panel;
+    btnOK = strip.OK;
+    btnCancel = strip.Cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(tlColumns, 1);
     layout->addWidget(Panel1);

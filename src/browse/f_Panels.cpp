@@ -1,5 +1,7 @@
 #include "f_Panels.h"
 
+#include "platform/ui/OkCancelPanel.h"
+
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QListView>
@@ -104,17 +106,10 @@ TFormPanels::TFormPanels(QWidget *parent) : QDialog(parent), m_model(new PanelLi
     vstPanels->setObjectName(QStringLiteral("vstPanels"));
     vstPanels->setModel(m_model);
     vstPanels->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto *Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    btnOK = new QPushButton(QStringLiteral("ОК"), Panel1);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), Panel1);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto *buttons = new QHBoxLayout(Panel1);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelPanel strip = MakeOkCancelPanel(this);
+    QWidget *Panel1 = strip.Panel;
+    btnOK = strip.OK;
+    btnCancel = strip.Cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(vstPanels, 1);
     layout->addWidget(Panel1);
