@@ -64,9 +64,13 @@ QAction *namedAction(QObject *owner, const QString &name, const QString &caption
 
 TFormMainTemplate::TFormMainTemplate(QWidget *parent) : QMainWindow(parent)
 {
+    // A journal needs room: on first start take most of the screen; a saved position wins.
     resize(706, 509);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        resize(qMax(706, area.width() * 4 / 5), qMax(509, area.height() * 4 / 5));
+        move(area.center() - rect().center());
+    }
 
     actAbout = namedAction(this, QStringLiteral("actAbout"), QStringLiteral("О программе..."));
     ActSelectTheme =
