@@ -341,12 +341,10 @@ bool TFConnect::ConnectAndIdentify()
     return true;
 }
 
-TFConnect::Identity TFConnect::lookupLogin(const QString &login)
+// The first row of an identification query (id, Login, Staff_ID); an empty identity when
+// the query found no user.
+TFConnect::Identity TFConnect::identityOf(db::Query &query)
 {
-    db::Query query(m_connection);
-    query.setSql(LoginLookupSql);
-    query.setParam(QStringLiteral("Login"), login);
-    query.open();
     Identity identity;
     if (!query.isEmpty()) {
         query.first();
@@ -355,6 +353,15 @@ TFConnect::Identity TFConnect::lookupLogin(const QString &login)
         identity.staffId = int(query.fieldByName(QStringLiteral("Staff_ID")).asInteger());
     }
     return identity;
+}
+
+TFConnect::Identity TFConnect::lookupLogin(const QString &login)
+{
+    db::Query query(m_connection);
+    query.setSql(LoginLookupSql);
+    query.setParam(QStringLiteral("Login"), login);
+    query.open();
+    return identityOf(query);
 }
 
 TFConnect::Identity TFConnect::identifyChosenUser(int userId)
@@ -375,14 +382,7 @@ TFConnect::Identity TFConnect::identifyChosenUser(int userId)
         query.setParam(QStringLiteral("idUser"), userId);
         query.open();
     }
-    Identity identity;
-    if (!query.isEmpty()) {
-        query.first();
-        identity.userId = int(query.fieldByName(QStringLiteral("id")).asInteger());
-        identity.login = query.fieldByName(QStringLiteral("Login")).asString();
-        identity.staffId = int(query.fieldByName(QStringLiteral("Staff_ID")).asInteger());
-    }
-    return identity;
+    return identityOf(query);
 }
 
 void TFConnect::applyIdentity(const Identity &identity)

@@ -14,7 +14,8 @@ class QRadioButton;
 
 namespace db {
 class Connection;
-}
+class Query;
+} // namespace db
 
 // Where ResolveConnection looks; the defaults come from the running application.
 struct ConnectOptions {
@@ -73,6 +74,7 @@ private:
     void updateAuthenticationControls();
     void applyInitialFocus();
     void applyIdentity(const Identity &identity);
+    static Identity identityOf(db::Query &query);
     Identity lookupLogin(const QString &login);
     Identity identifyChosenUser(int userId);
     bool isSQLite() const;
