@@ -169,10 +169,9 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: history, exports, chart, favourites dialog, the column shown
-    // by id.
-    for (QAction *placeholder : {actHistory, actExtEdit, actToExcel, actToWord, actGraphByGrid,
-                                 actCalc, actFavorites, actShowID})
+    // Windows not built yet: history, exports, chart, the column shown by id.
+    for (QAction *placeholder :
+         {actHistory, actExtEdit, actToExcel, actToWord, actGraphByGrid, actCalc, actShowID})
         KeepDisabled(placeholder);
 }
 
@@ -367,6 +366,7 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actDesignPanels, &QAction::triggered, this, &TFormRegisterBrowserBase::DesignPanels);
     connect(actDesign, &QAction::triggered, this, &TFormRegisterBrowserBase::DesignColumns);
     connect(actLegend, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowLegend);
+    connect(actFavorites, &QAction::triggered, this, &TFormRegisterBrowserBase::ChooseFavorites);
     connect(actSaveToReg, &QAction::triggered, this, &TFormRegisterBrowserBase::SaveSettings);
     connect(actLoadFromReg, &QAction::triggered, this, &TFormRegisterBrowserBase::LoadSettings);
     connect(actIncludeDeleted, &QAction::triggered, this, [this](bool on) {

@@ -67,6 +67,8 @@ public:
     QString ClassName() const;
     QString SettingsKey() const;
     QString FavoritesKey() const;
+    // The saved-filter ids of the favourite buttons, in toolbar order.
+    QList<qint32> FavoriteIds() const;
 
     virtual void UpdateCustomActions() {}
     virtual void ApplyReadOnly();
@@ -107,6 +109,10 @@ public:
     void DesignPanels();
     void DesignColumns();
     void ShowLegend();
+    // "Избранное": the favourite buttons chosen in the favourites dialog.
+    void ChooseFavorites();
+    // A favourite's click: the filter window loads that saved filter, then the rows follow.
+    void ApplyFavorite(qint32 filterId);
     // A colour the browser's rows use and what it means; shows the legend action.
     void AddLegend(const QColor &color, const QString &text,
                    const std::optional<QFont> &font = std::nullopt);
@@ -187,6 +193,8 @@ private:
     void deleteOne();
     void afterRowChange();
     void updateQuickInfo();
+    QAction *addFavoriteButton(qint32 id, const QString &caption);
+    void clearFavoriteButtons();
     void saveFavorites(class RegistryStore &store);
     void loadFavorites(class RegistryStore &store);
 
