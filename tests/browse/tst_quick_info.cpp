@@ -323,6 +323,19 @@ private slots:
         QCOMPARE(card.hintAt(line), memo);
     }
 
+    void aRefreshWithOtherColumnsRebuildsTheRows()
+    {
+        Fixture f;
+        auto browser = f.books();
+        QVERIFY(cardCaptions(*browser->insQuickInfo).contains(QStringLiteral("Автор")));
+        browser->OpenRegister(QStringLiteral("Аудио"), true);
+        browser->Refresh();
+        const QStringList shown = cardCaptions(*browser->insQuickInfo);
+        QVERIFY(!shown.contains(QStringLiteral("Автор")));
+        QVERIFY(shown.contains(QStringLiteral("Содержимое")));
+        QCOMPARE(shown, gridCaptions(*browser));
+    }
+
     void rowsFollowTheCurrentRecord()
     {
         ShownBrowser shown;
