@@ -4,6 +4,7 @@
 #include "TestRunner.h"
 #include "browse/f_Designer.h"
 #include "browse/f_QuickInfo.h"
+#include "browse/f_TreeRegisterBrowser.h"
 #include "widgets/ColumnMime.h"
 #include "widgets/GroupPanel.h"
 #include "widgets/RecordCard.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeView>
 #include <QtTest>
 
@@ -22,6 +24,15 @@ using widgets::CardRowKind;
 using widgets::RecordCard;
 
 namespace {
+
+// The grid's column header, whichever item view the grid uses.
+QHeaderView *columnHeader(TFormRegisterBrowserBase &browser)
+{
+    QAbstractItemView *view = browser.Grid()->view();
+    if (auto *table = qobject_cast<QTableView *>(view))
+        return table->horizontalHeader();
+    return qobject_cast<QTreeView *>(view)->header();
+}
 
 QStringList cardCaptions(const RecordCard &card)
 {
@@ -34,7 +45,7 @@ QStringList cardCaptions(const RecordCard &card)
 // The captions of the grid's columns in their order on screen, without the fixed ones.
 QStringList gridCaptions(TFormRegisterBrowserBase &browser)
 {
-    const QHeaderView *header = browser.Grid()->view()->header();
+    const QHeaderView *header = columnHeader(browser);
     const QList<int> fixed = browser.Grid()->fixedColumns();
     QStringList list;
     for (int position = 0; position < header->count(); ++position)
@@ -172,7 +183,7 @@ private slots:
     {
         Fixture f;
         auto browser = f.books();
-        QHeaderView *header = browser->Grid()->view()->header();
+        QHeaderView *header = columnHeader(*browser);
         const int fixed = column(*browser, "Publishers");
         browser->grdRegister->setFixedColumns({fixed});
         header->setSectionHidden(column(*browser, "Autor"), true);
@@ -180,6 +191,18 @@ private slots:
         QCOMPARE(lineOf(*browser->insQuickInfo, fixed), -1);
         QVERIFY(lineOf(*browser->insQuickInfo, column(*browser, "Autor")) >= 0);
         QCOMPARE(browser->insQuickInfo->lineCount(), browser->Dataset()->columnCount() - 1);
+    }
+
+    void theTreeBrowsersCardFollowsItsTreeList()
+    {
+        Fixture f;
+        TFormTreeRegisterBrowser browser(QStringLiteral("Книги"));
+        browser.Refresh();
+        QVERIFY(browser.insQuickInfo->lineCount() > 0);
+        QCOMPARE(cardCaptions(*browser.insQuickInfo), gridCaptions(browser));
+        QHeaderView *header = columnHeader(browser);
+        header->moveSection(header->count() - 1, 1);
+        QCOMPARE(cardCaptions(*browser.insQuickInfo), gridCaptions(browser));
     }
 
     void draggingACardRowReordersTheGridColumns_data()
@@ -215,7 +238,7 @@ private slots:
     {
         ShownBrowser shown;
         RecordCard &card = *shown.card;
-        QHeaderView *header = shown.browser->Grid()->view()->header();
+        QHeaderView *header = columnHeader(*shown.browser);
         header->setSectionHidden(header->logicalIndex(1), true);
         shown.browser->grdRegister->setFixedColumns({header->logicalIndex(2)});
         shown.browser->frmQuickInfo->RebuildRows();
@@ -278,7 +301,7 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         ShownBrowser shown;
-        QHeaderView *header = shown.browser->Grid()->view()->header();
+        QHeaderView *header = columnHeader(*shown.browser);
         header->setSectionsMovable(true);
         const int moved = header->logicalIndex(from);
         // Drag the header with the mouse from its section onto the other one.
