@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 using namespace browsetest;
@@ -157,6 +158,18 @@ private slots:
         QVERIFY(line >= 0);
         QCOMPARE(shown.card->valueAt(line), QStringLiteral("True"));
         QCOMPARE(shown.card->checkStateAt(line), Qt::Checked);
+    }
+
+    void captionsAreDrawnOnTheCardsCream()
+    {
+        ShownBrowser shown;
+        auto *lines = shown.card->findChild<QTreeWidget *>();
+        QVERIFY(lines && lines->topLevelItemCount() > 0);
+        const QColor cream(255, 251, 240);
+        QCOMPARE(lines->palette().color(QPalette::Base), cream);
+        QTreeWidgetItem *line = lines->topLevelItem(0);
+        QCOMPARE(line->background(0).color(), cream);
+        QCOMPARE(line->foreground(0).color(), lines->palette().color(QPalette::Text));
     }
 
     void theDesignersAlignmentReachesTheCard()
