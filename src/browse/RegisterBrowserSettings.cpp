@@ -1,6 +1,7 @@
 // The browser's layout per user: saved on the user's command, read when docked and shown.
 #include "f_RegisterBrowserBase.h"
 
+#include "f_QuickInfo.h"
 #include "platform/settings/RegistryStore.h"
 #include "register/RegisterQuery.h"
 #include "shell/f_Layout.h"
@@ -40,8 +41,7 @@ void TFormRegisterBrowserBase::LoadSettings()
     Filter->LoadSettings(key + QStringLiteral("\\Filter"));
     if (m_initialized && RegisterQuery->isOpen())
         Refresh();
-    if (panQuickInfo->isVisible())
-        updateQuickInfo();
+    frmQuickInfo->RebuildRows();
     SettingsLoaded = true;
     UpdateActions();
 }

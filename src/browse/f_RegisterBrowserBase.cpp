@@ -3,6 +3,7 @@
 #include "edit/EditFormGenerator.h"
 #include "f_Designer.h"
 #include "f_Panels.h"
+#include "f_QuickInfo.h"
 #include "f_color_legenda.h"
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
@@ -82,6 +83,7 @@ TFormRegisterBrowserBase::TFormRegisterBrowserBase(QWidget *parent)
 
 TFormRegisterBrowserBase::~TFormRegisterBrowserBase()
 {
+    frmQuickInfo->Attach(nullptr, nullptr);
     m_editForm.reset();
     m_generator.reset();
     // Both hold the register's meta objects, which go with RegisterQuery.
@@ -269,9 +271,10 @@ void TFormRegisterBrowserBase::buildDocks()
         dockPanel(this, "panImages", QStringLiteral("Изображения"), Qt::RightDockWidgetArea);
     panQuickInfo =
         dockPanel(this, "panQuickInfo", QStringLiteral("Информация"), Qt::RightDockWidgetArea);
-    insQuickInfo = new widgets::RecordCard(panQuickInfo);
-    insQuickInfo->setObjectName(QStringLiteral("insQuickInfo"));
-    panQuickInfo->setWidget(insQuickInfo);
+    frmQuickInfo = new TFormQuickInfo(panQuickInfo);
+    frmQuickInfo->setObjectName(QStringLiteral("frmQuickInfo"));
+    insQuickInfo = frmQuickInfo->insQuickInfo;
+    panQuickInfo->setWidget(frmQuickInfo);
     for (QDockWidget *side : {panNotes, panImages, panQuickInfo}) {
         side->hide();
         resizeDocks({side}, {216}, Qt::Horizontal);
@@ -361,8 +364,8 @@ void TFormRegisterBrowserBase::wireActions()
         if (m_grid)
             m_grid->setAutoHeight(on);
     });
-    connect(actQuickInfoAutoHeight, &QAction::triggered, insQuickInfo,
-            &widgets::RecordCard::setAutoHeight);
+    connect(actQuickInfoAutoHeight, &QAction::triggered, frmQuickInfo,
+            &TFormQuickInfo::SetAutoHeight);
     connect(actDesignPanels, &QAction::triggered, this, &TFormRegisterBrowserBase::DesignPanels);
     connect(actDesign, &QAction::triggered, this, &TFormRegisterBrowserBase::DesignColumns);
     connect(actLegend, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowLegend);
@@ -434,15 +437,12 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
         if (child->metaObject()->className() == QByteArray("QShortcut"))
             child->setProperty("enabled", false);
     m_grid->setDataset(m_dataset);
+    frmQuickInfo->Attach(m_grid.get(), m_dataset);
     connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { afterRowChange(); });
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
         if (m_grid->currentRow() >= 0 && actEdit->isEnabled())
             actEdit->trigger();
-    });
-    connect(m_grid->view()->header(), &QHeaderView::sectionMoved, this, [this] {
-        if (panQuickInfo->isVisible())
-            updateQuickInfo();
     });
     connect(m_dataset, &widgets::DatasetModel::chosenChanged, this,
             &TFormRegisterBrowserBase::UpdateActions);
@@ -606,19 +606,7 @@ void TFormRegisterBrowserBase::afterRowChange()
 
 void TFormRegisterBrowserBase::updateQuickInfo()
 {
-    if (!m_grid) {
-        insQuickInfo->setRecord(m_dataset, -1);
-        return;
-    }
-    // One line per grid column in the grid's order, hidden ones included; the grid's own
-    // fixed columns have none.
-    const QHeaderView *header = m_grid->view()->header();
-    const QList<int> fixed = m_grid->fixedColumns();
-    QList<int> columns;
-    for (int position = 0; position < header->count(); ++position)
-        if (const int column = header->logicalIndex(position); !fixed.contains(column))
-            columns << column;
-    insQuickInfo->setRecord(m_dataset, m_grid->currentRow(), columns);
+    frmQuickInfo->ShowCurrent();
 }
 
 bool TFormRegisterBrowserBase::isOpenNotEmpty() const
@@ -649,7 +637,7 @@ void TFormRegisterBrowserBase::UpdateActions()
         actTreeAutoHeight->setChecked(m_grid->autoHeight());
     }
     actBestFit->setEnabled(!actFitInTree->isChecked());
-    actQuickInfoAutoHeight->setChecked(insQuickInfo->autoHeight());
+    actQuickInfoAutoHeight->setChecked(frmQuickInfo->AutoHeight());
     actAdd->setEnabled(open);
     const bool onRecord = notEmpty && m_grid && (m_grid->currentRow() >= 0 || m_mode >= 2);
     actEdit->setEnabled(notEmpty && m_grid && m_grid->currentRow() >= 0);
@@ -721,8 +709,7 @@ void TFormRegisterBrowserBase::DesignColumns()
     designer.Load({m_grid->view(), m_dataset, m_grid->fixedColumns()});
     runDialog(designer);
     m_grid->clearRange();
-    if (panQuickInfo->isVisible())
-        updateQuickInfo();
+    frmQuickInfo->RebuildRows();
 }
 
 void TFormRegisterBrowserBase::ShowLegend()

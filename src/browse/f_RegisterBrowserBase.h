@@ -23,6 +23,7 @@ class QPushButton;
 class QToolBar;
 class TEditFormGenerator;
 class TFormLegenda;
+class TFormQuickInfo;
 class TFormSelectIdLink;
 class TMetaLink;
 class TMetaRegisterTable;
@@ -145,7 +146,8 @@ public:
     QWidget *panMain, *panGrid, *panBottom;
     QPushButton *btnOK, *btnCancel;
     QLabel *sbPanels[5];
-    widgets::RecordCard *insQuickInfo;
+    TFormQuickInfo *frmQuickInfo;
+    widgets::RecordCard *insQuickInfo; // frmQuickInfo's card
     QMenu *pmRegister, *pmFooter, *pmActions, *tbiChangeLink, *tbiTable;
 
     QAction *actRefresh, *actAdd, *actEdit, *actDel, *actExtEdit, *actHistory, *actSelectAll,
