@@ -11,9 +11,11 @@
 #include "f_VideoEdit.h"
 #include "register/RegisterQuery.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingModel.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMap>
 #include <QMenu>
 #include <QToolBar>
 #include <QTreeView>
@@ -62,14 +64,21 @@ void THomeJournal::ApplyDesign()
     for (const QString &name : m_design->HiddenActions)
         if (auto *action = findChild<QAction *>(name))
             action->setVisible(false);
-    // The grid sorts by one column: the first designed sort column.
+    if (!Dataset() || !Grid() || !Grid()->view())
+        return;
+    // The designed sort columns, ascending, in their sort order; the header shows the first.
+    QMap<int, int> sorted;
     for (const home::TJournalColumn &column : m_design->Columns) {
-        if (column.SortIndex != 0)
-            continue;
-        const int index = Dataset() ? Dataset()->columnOfField(column.Field) : -1;
-        if (index >= 0 && Grid() && Grid()->view())
-            Grid()->view()->sortByColumn(index, Qt::AscendingOrder);
+        const int index = column.SortIndex >= 0 ? Dataset()->columnOfField(column.Field) : -1;
+        if (index >= 0)
+            sorted.insert(column.SortIndex, index);
     }
+    if (sorted.isEmpty())
+        return;
+    const QList<int> columns = sorted.values();
+    Grid()->view()->sortByColumn(columns.first(), Qt::AscendingOrder);
+    if (auto *model = qobject_cast<widgets::GroupingModel *>(Grid()->view()->model()))
+        model->sortThenBy(columns.first(), Qt::AscendingOrder, columns.mid(1));
 }
 
 void THomeJournal::Refresh()

@@ -16,9 +16,12 @@
 #include "shell/f_dm_home.h"
 #include "shell/f_main.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingModel.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -31,6 +34,20 @@ int columnOf(widgets::DatasetModel *model, const QString &caption)
         if (model->headerData(column, Qt::Horizontal).toString() == caption)
             return column;
     return -1;
+}
+// The ids of the data rows in the order the grid shows them.
+QList<qint64> displayedIds(THomeJournal &journal)
+{
+    QList<qint64> ids;
+    auto *model = qobject_cast<widgets::GroupingModel *>(journal.Grid()->view()->model());
+    if (!model)
+        return ids;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int source = model->sourceRow(model->index(row, 0));
+        if (source >= 0)
+            ids << journal.Dataset()->idAt(source);
+    }
+    return ids;
 }
 } // namespace
 
@@ -146,6 +163,36 @@ private slots:
         QCOMPARE(
             f.scalar(QStringLiteral("select People_ID from hl_Out where Object_ID = 2")).toInt(),
             2);
+    }
+
+    void journalsSortByTwoColumns()
+    {
+        Fixture f;
+        TdmHome module;
+        // Two books of one category: the name decides between them, not the order of entry.
+        {
+            TFormBooks books;
+            books.Refresh();
+            QCOMPARE(displayedIds(books), (QList<qint64>{3, 1, 2}));
+            QCOMPARE(books.Grid()->view()->header()->sortIndicatorSection(),
+                     books.Dataset()->columnOfField(QStringLiteral("ID_Category*Name")));
+            books.Refresh();
+            QCOMPARE(displayedIds(books), (QList<qint64>{3, 1, 2}));
+        }
+        // The lending journal: by kind, then by item.
+        f.lend(home::KindBooks, 1, 1, -3); // Онегин
+        f.lend(home::KindBooks, 2, 1, -3); // Дубровский
+        f.lend(home::KindBooks, 3, 2, -3); // Мцыри
+        TFormLocation location;
+        location.Refresh();
+        QCOMPARE(displayedIds(location), (QList<qint64>{2, 3, 1}));
+        // Sorting by another column drops the designed second column.
+        auto *model = qobject_cast<widgets::GroupingModel *>(location.Grid()->view()->model());
+        QVERIFY(model);
+        QCOMPARE(model->thenByColumns().size(), 1);
+        location.Grid()->view()->sortByColumn(
+            location.Dataset()->columnOfField(QStringLiteral("People_ID*FIO")), Qt::AscendingOrder);
+        QVERIFY(model->thenByColumns().isEmpty());
     }
 
     void emptyJournalHasNothingToGive()
