@@ -11,6 +11,7 @@
 #include "f_VideoEdit.h"
 #include "register/RegisterQuery.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
 
 #include <QAction>
@@ -52,6 +53,12 @@ THomeJournal::THomeJournal(const QString &formClass, QWidget *parent)
     if (m_design->PickMany) {
         SetMode(2);
         MultiDeleteEnabled = true;
+    }
+    // Opens with its grouping panel shown, whatever the grid's default; toggling it would
+    // hide a panel the grid already shows. A saved layout, read on show, still decides.
+    if (m_design->GroupingShown) {
+        grdRegister->setGroupPanelVisible(true);
+        UpdateActions();
     }
     ApplyDesign();
 }
@@ -95,8 +102,6 @@ void THomeJournal::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_design->GroupingShown)
-        actGroup->trigger();
     if (m_design->QuickInfoShown)
         panQuickInfo->show();
     if (m_design->SearchBarShown)
