@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -106,6 +107,8 @@ void THomeJournal::showEvent(QShowEvent *event)
         panQuickInfo->show();
     if (m_design->SearchBarShown)
         tbxSearch->show();
+    if (m_design->ImagesPanel)
+        panImages->show();
 }
 
 THomeItemJournal::THomeItemJournal(const QString &formClass, QWidget *parent)
@@ -128,6 +131,10 @@ THomeItemJournal::THomeItemJournal(const QString &formClass, QWidget *parent)
     };
     QAction *first = tbxTool->actions().value(0);
     tbxTool->insertActions(first, {Lending->actGive, Lending->actBack});
+    // Give and take back carry their text on the toolbar, the browser's own actions do not.
+    for (QAction *action : {Lending->actGive, Lending->actBack})
+        if (auto *button = qobject_cast<QToolButton *>(tbxTool->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction *firstMenu = pmRegister->actions().value(0);
     pmRegister->insertActions(firstMenu, {Lending->actGive, Lending->actBack});
     if (Dataset()) {

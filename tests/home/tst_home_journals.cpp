@@ -16,11 +16,15 @@
 #include "shell/f_dm_home.h"
 #include "shell/f_main.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QHeaderView>
+#include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -193,6 +197,80 @@ private slots:
         location.Grid()->view()->sortByColumn(
             location.Dataset()->columnOfField(QStringLiteral("People_ID*FIO")), Qt::AscendingOrder);
         QVERIFY(model->thenByColumns().isEmpty());
+    }
+
+    void windowSwitchesWhenShown_data()
+    {
+        QTest::addColumn<QString>("formClass");
+        QTest::addColumn<QString>("editForm");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("panels"); // shown once the window is
+        const QStringList item{QStringLiteral("actBestFit"), QStringLiteral("actFitInTree"),
+                               QStringLiteral("actGraphByGrid")};
+        QTest::newRow("books") << "TFormBooks"
+                               << "TFormBooksEdit" << (item + QStringList{"actHistory"})
+                               << QStringList{"panImages"};
+        QTest::newRow("audio") << "TFormAudio"
+                               << "TFormAudioEdit" << item << QStringList();
+        QTest::newRow("video") << "TFormVideo"
+                               << "TFormVideoEdit" << item << QStringList();
+        QTest::newRow("other") << "TFormOther"
+                               << "TFormOtherEdit" << item << QStringList();
+        QTest::newRow("lending") << "TFormLocation"
+                                 << "TFormOutEdit" << QStringList{"actGraphByGrid"}
+                                 << QStringList{"panQuickInfo", "tbxSearch", "group panel"};
+    }
+    void windowSwitchesWhenShown()
+    {
+        QFETCH(QString, formClass);
+        QFETCH(QString, editForm);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, panels);
+        Fixture f;
+        TdmHome module;
+        RegisterHomeJournals();
+        const QString action = formClass == QLatin1String("TFormLocation")
+                                   ? QStringLiteral("actLocation")
+                                   : QStringLiteral("act") + formClass.mid(int(qstrlen("TForm")));
+        std::unique_ptr<QWidget> widget(JournalForms::factory(action)());
+        for (const char *name : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(name));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+        auto *journal = qobject_cast<THomeJournal *>(widget.get());
+        QVERIFY(journal);
+        QCOMPARE(journal->property("formClass").toString(), formClass);
+        journal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(journal));
+
+        std::unique_ptr<QDialog> form(journal->EditFormClass());
+        QVERIFY(form);
+        QCOMPARE(QLatin1String(form->metaObject()->className()), editForm);
+        for (const char *name : {"actBestFit", "actFitInTree", "actGraphByGrid", "actHistory"}) {
+            auto *browserAction = journal->findChild<QAction *>(QLatin1String(name));
+            QVERIFY(browserAction);
+            QCOMPARE(browserAction->isVisible(), !hidden.contains(QLatin1String(name)));
+        }
+        QCOMPARE(journal->panImages->isVisible(), panels.contains("panImages"));
+        QCOMPARE(journal->panQuickInfo->isVisible(), panels.contains("panQuickInfo"));
+        QCOMPARE(journal->tbxSearch->isVisible(), panels.contains("tbxSearch"));
+        if (panels.contains("group panel")) {
+            QVERIFY(journal->grdRegister->groupPanelVisible());
+            QVERIFY(journal->actGroup->isChecked());
+        }
+        // Books pick many rows and delete all marked ones at once.
+        const bool books = formClass == QLatin1String("TFormBooks");
+        QCOMPARE(journal->Mode(), books ? 2 : 0);
+        QCOMPARE(journal->MultiDeleteEnabled, books);
+        // Item journals: give and take back first on the toolbar, with their texts.
+        if (auto *items = qobject_cast<THomeItemJournal *>(journal)) {
+            for (QAction *lending : {items->Lending->actGive, items->Lending->actBack}) {
+                auto *button =
+                    qobject_cast<QToolButton *>(items->tbxTool->widgetForAction(lending));
+                QVERIFY(button);
+                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+                QVERIFY(items->pmRegister->actions().indexOf(lending) < 2);
+            }
+        }
     }
 
     void emptyJournalHasNothingToGive()
