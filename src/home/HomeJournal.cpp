@@ -55,6 +55,12 @@ THomeJournal::THomeJournal(const QString &formClass, QWidget *parent)
         SetMode(2);
         MultiDeleteEnabled = true;
     }
+    // Item journals fit their columns to the window and grow rows to their text; a saved
+    // layout, read on show, still decides.
+    if (m_design->Kind != 0) {
+        Grid()->setAutoWidth(true);
+        Grid()->setAutoHeight(true);
+    }
     // Opens with its grouping panel shown, whatever the grid's default; toggling it would
     // hide a panel the grid already shows. A saved layout, read on show, still decides.
     if (m_design->GroupingShown) {

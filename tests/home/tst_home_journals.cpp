@@ -1,6 +1,7 @@
 #include "HomeFixture.h"
 #include "TestRunner.h"
 #include "home/ItemLendingActions.h"
+#include "home/JournalDesigns.h"
 #include "home/JournalStyles.h"
 #include "home/RegisterHomeJournals.h"
 #include "home/f_Books.h"
@@ -257,6 +258,9 @@ private slots:
             QVERIFY(journal->grdRegister->groupPanelVisible());
             QVERIFY(journal->actGroup->isChecked());
         }
+        // Item journals fit their columns and grow their rows.
+        QCOMPARE(journal->Grid()->autoWidth(), journal->Design().Kind != 0);
+        QCOMPARE(journal->Grid()->autoHeight(), journal->Design().Kind != 0);
         // Books pick many rows and delete all marked ones at once.
         const bool books = formClass == QLatin1String("TFormBooks");
         QCOMPARE(journal->Mode(), books ? 2 : 0);
