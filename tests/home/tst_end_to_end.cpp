@@ -301,6 +301,8 @@ private slots:
         // F9 gives the current book to the person picked in the people window.
         const int holder = books->Dataset()->columnOfField(home::HolderField());
         QVERIFY(holder >= 0);
+        QCOMPARE(books->Dataset()->headerData(holder, Qt::Horizontal).toString(),
+                 QStringLiteral("На руках"));
         QVERIFY(books->Grid()->locateId(solaris));
         QVERIFY(books->Lending->actGive->isEnabled());
         QVERIFY(!books->Lending->actBack->isEnabled());
