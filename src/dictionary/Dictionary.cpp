@@ -215,7 +215,10 @@ QString WithoutLeadingWhere(const QString &condition)
 void SetUpdateProperties(db::Query &query, const QString &statement, const QString &tableName,
                          const QString &aliasSQL)
 {
-    const qsizetype marker = statement.indexOf(WhereFilterMarker);
+    qsizetype marker = statement.indexOf(WhereFilterMarker);
+    // A designed list statement ends in the list marker's "where 1 = 1" instead.
+    if (marker < 0)
+        marker = statement.indexOf(QStringLiteral("/*Filter*/"));
     query.setDynamicProperty(QStringLiteral("Unique Table"), tableName);
     query.setDynamicProperty(QStringLiteral("Update Criteria"), QStringLiteral("0"));
     query.setDynamicProperty(QStringLiteral("Resync Command"),

@@ -11,11 +11,15 @@
 #include "f_VideoEdit.h"
 #include "register/RegisterQuery.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingGrid.h"
+#include "widgets/GroupingModel.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QMap>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <memory>
 
@@ -51,6 +55,18 @@ THomeJournal::THomeJournal(const QString &formClass, QWidget *parent)
         SetMode(2);
         MultiDeleteEnabled = true;
     }
+    // Item journals fit their columns to the window and grow rows to their text; a saved
+    // layout, read on show, still decides.
+    if (m_design->Kind != 0) {
+        Grid()->setAutoWidth(true);
+        Grid()->setAutoHeight(true);
+    }
+    // Opens with its grouping panel shown, whatever the grid's default; toggling it would
+    // hide a panel the grid already shows. A saved layout, read on show, still decides.
+    if (m_design->GroupingShown) {
+        grdRegister->setGroupPanelVisible(true);
+        UpdateActions();
+    }
     ApplyDesign();
 }
 
@@ -62,14 +78,21 @@ void THomeJournal::ApplyDesign()
     for (const QString &name : m_design->HiddenActions)
         if (auto *action = findChild<QAction *>(name))
             action->setVisible(false);
-    // The grid sorts by one column: the first designed sort column.
+    if (!Dataset() || !Grid() || !Grid()->view())
+        return;
+    // The designed sort columns, ascending, in their sort order; the header shows the first.
+    QMap<int, int> sorted;
     for (const home::TJournalColumn &column : m_design->Columns) {
-        if (column.SortIndex != 0)
-            continue;
-        const int index = Dataset() ? Dataset()->columnOfField(column.Field) : -1;
-        if (index >= 0 && Grid() && Grid()->view())
-            Grid()->view()->sortByColumn(index, Qt::AscendingOrder);
+        const int index = column.SortIndex >= 0 ? Dataset()->columnOfField(column.Field) : -1;
+        if (index >= 0)
+            sorted.insert(column.SortIndex, index);
     }
+    if (sorted.isEmpty())
+        return;
+    const QList<int> columns = sorted.values();
+    Grid()->view()->sortByColumn(columns.first(), Qt::AscendingOrder);
+    if (auto *model = qobject_cast<widgets::GroupingModel *>(Grid()->view()->model()))
+        model->sortThenBy(columns.first(), Qt::AscendingOrder, columns.mid(1));
 }
 
 void THomeJournal::Refresh()
@@ -86,12 +109,12 @@ void THomeJournal::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_design->GroupingShown)
-        actGroup->trigger();
     if (m_design->QuickInfoShown)
         panQuickInfo->show();
     if (m_design->SearchBarShown)
         tbxSearch->show();
+    if (m_design->ImagesPanel)
+        panImages->show();
 }
 
 THomeItemJournal::THomeItemJournal(const QString &formClass, QWidget *parent)
@@ -114,6 +137,10 @@ THomeItemJournal::THomeItemJournal(const QString &formClass, QWidget *parent)
     };
     QAction *first = tbxTool->actions().value(0);
     tbxTool->insertActions(first, {Lending->actGive, Lending->actBack});
+    // Give and take back carry their text on the toolbar, the browser's own actions do not.
+    for (QAction *action : {Lending->actGive, Lending->actBack})
+        if (auto *button = qobject_cast<QToolButton *>(tbxTool->widgetForAction(action)))
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QAction *firstMenu = pmRegister->actions().value(0);
     pmRegister->insertActions(firstMenu, {Lending->actGive, Lending->actBack});
     if (Dataset()) {

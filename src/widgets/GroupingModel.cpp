@@ -44,6 +44,7 @@ void GroupingModel::sourceReset()
     m_groups.removeIf([columns](int c) { return c < 0 || c >= columns; });
     if (m_sortColumn >= columns)
         m_sortColumn = -1;
+    m_thenBy.removeIf([columns](int c) { return c < 0 || c >= columns; });
     rebuild();
     endResetModel();
 }
@@ -106,6 +107,10 @@ void GroupingModel::buildOrder()
         keys.push_back({column, column == m_sortColumn && m_sortOrder == Qt::DescendingOrder});
     if (m_sortColumn >= 0 && !m_groups.contains(m_sortColumn))
         keys.push_back({m_sortColumn, m_sortOrder == Qt::DescendingOrder});
+    if (m_sortColumn >= 0)
+        for (int column : m_thenBy)
+            if (column != m_sortColumn && !m_groups.contains(column))
+                keys.push_back({column, false});
     std::vector<int> used;
     for (const Key &key : keys)
         used.push_back(key.column);
@@ -229,6 +234,11 @@ void GroupingModel::removeGroupColumn(int column)
 
 void GroupingModel::sort(int column, Qt::SortOrder order)
 {
+    sortThenBy(column, order, {});
+}
+
+void GroupingModel::sortThenBy(int column, Qt::SortOrder order, const QList<int> &thenBy)
+{
     if (!m_source || column >= m_source->columnCount())
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -250,6 +260,7 @@ void GroupingModel::sort(int column, Qt::SortOrder order)
     const std::vector<Node> oldNodes = m_nodes;
     m_sortColumn = column;
     m_sortOrder = order;
+    m_thenBy = thenBy;
     rebuild();
 
     // Sorting keeps the groups; find each old group again by its parent and its value.

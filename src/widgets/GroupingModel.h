@@ -32,6 +32,10 @@ public:
     // Sorting by one column (-1 none) inside the groups; groups follow their own column's
     // order, descending when that column is the sort column sorted descending.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The same, with rows of equal sort values ordered by further columns ascending; the
+    // next sort() drops them.
+    void sortThenBy(int column, Qt::SortOrder order, const QList<int> &thenBy);
+    QList<int> thenByColumns() const { return m_thenBy; }
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
@@ -101,6 +105,7 @@ private:
     QList<int> m_groups;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QList<int> m_thenBy;
     bool m_groupFooters = false;
     std::vector<qint32> m_order;              // dataset rows in display order
     mutable std::vector<qint32> m_positionOf; // inverse of m_order, built on first use

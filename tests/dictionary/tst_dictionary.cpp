@@ -192,6 +192,30 @@ private slots:
         QCOMPARE(q->value(QStringLiteral("Owner_ID@INF")).toString(), QStringLiteral("Иванов"));
     }
 
+    // A designed list statement carries the list marker instead of the filter marker.
+    void resyncCommandStopsAtEitherMarker_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("resync");
+        QTest::newRow("filter marker")
+            << "select * from [t] AS [Table_0] where 'Filter'<>'' and [Table_0].[Del] = 0 "
+            << "select * from [t] AS [Table_0] where [Table_0].id = ?";
+        QTest::newRow("list marker")
+            << "select * from [t] AS [Table_0]\r\n/*Filter*/ where 1 = 1  and [Table_0].[Del] = 0 "
+            << "select * from [t] AS [Table_0]\r\n where [Table_0].id = ?";
+        QTest::newRow("no marker") << "select * from [t] AS [Table_0]"
+                                   << "select * from [t] AS [Table_0] where [Table_0].id = ?";
+    }
+    void resyncCommandStopsAtEitherMarker()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, resync);
+        db::Query query;
+        SetUpdateProperties(query, statement, QStringLiteral("t"), QStringLiteral("[Table_0]"));
+        QCOMPARE(query.dynamicProperty(QStringLiteral("Resync Command")), resync);
+        QCOMPARE(query.dynamicProperty(QStringLiteral("Unique Table")), QStringLiteral("t"));
+    }
+
     void conditions_data()
     {
         QTest::addColumn<QString>("condition");

@@ -1,6 +1,7 @@
 #include "HomeFixture.h"
 #include "TestRunner.h"
 #include "home/ItemLendingActions.h"
+#include "home/JournalDesigns.h"
 #include "home/JournalStyles.h"
 #include "home/RegisterHomeJournals.h"
 #include "home/f_Books.h"
@@ -16,9 +17,16 @@
 #include "shell/f_dm_home.h"
 #include "shell/f_main.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingGrid.h"
+#include "widgets/GroupingModel.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -31,6 +39,20 @@ int columnOf(widgets::DatasetModel *model, const QString &caption)
         if (model->headerData(column, Qt::Horizontal).toString() == caption)
             return column;
     return -1;
+}
+// The ids of the data rows in the order the grid shows them.
+QList<qint64> displayedIds(THomeJournal &journal)
+{
+    QList<qint64> ids;
+    auto *model = qobject_cast<widgets::GroupingModel *>(journal.Grid()->view()->model());
+    if (!model)
+        return ids;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int source = model->sourceRow(model->index(row, 0));
+        if (source >= 0)
+            ids << journal.Dataset()->idAt(source);
+    }
+    return ids;
 }
 } // namespace
 
@@ -146,6 +168,113 @@ private slots:
         QCOMPARE(
             f.scalar(QStringLiteral("select People_ID from hl_Out where Object_ID = 2")).toInt(),
             2);
+    }
+
+    void journalsSortByTwoColumns()
+    {
+        Fixture f;
+        TdmHome module;
+        // Two books of one category: the name decides between them, not the order of entry.
+        {
+            TFormBooks books;
+            books.Refresh();
+            QCOMPARE(displayedIds(books), (QList<qint64>{3, 1, 2}));
+            QCOMPARE(books.Grid()->view()->header()->sortIndicatorSection(),
+                     books.Dataset()->columnOfField(QStringLiteral("ID_Category*Name")));
+            books.Refresh();
+            QCOMPARE(displayedIds(books), (QList<qint64>{3, 1, 2}));
+        }
+        // The lending journal: by kind, then by item.
+        f.lend(home::KindBooks, 1, 1, -3); // Онегин
+        f.lend(home::KindBooks, 2, 1, -3); // Дубровский
+        f.lend(home::KindBooks, 3, 2, -3); // Мцыри
+        TFormLocation location;
+        location.Refresh();
+        QCOMPARE(displayedIds(location), (QList<qint64>{2, 3, 1}));
+        // Sorting by another column drops the designed second column.
+        auto *model = qobject_cast<widgets::GroupingModel *>(location.Grid()->view()->model());
+        QVERIFY(model);
+        QCOMPARE(model->thenByColumns().size(), 1);
+        location.Grid()->view()->sortByColumn(
+            location.Dataset()->columnOfField(QStringLiteral("People_ID*FIO")), Qt::AscendingOrder);
+        QVERIFY(model->thenByColumns().isEmpty());
+    }
+
+    void windowSwitchesWhenShown_data()
+    {
+        QTest::addColumn<QString>("formClass");
+        QTest::addColumn<QString>("editForm");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("panels"); // shown once the window is
+        const QStringList item{QStringLiteral("actBestFit"), QStringLiteral("actFitInTree"),
+                               QStringLiteral("actGraphByGrid")};
+        QTest::newRow("books") << "TFormBooks"
+                               << "TFormBooksEdit" << (item + QStringList{"actHistory"})
+                               << QStringList{"panImages"};
+        QTest::newRow("audio") << "TFormAudio"
+                               << "TFormAudioEdit" << item << QStringList();
+        QTest::newRow("video") << "TFormVideo"
+                               << "TFormVideoEdit" << item << QStringList();
+        QTest::newRow("other") << "TFormOther"
+                               << "TFormOtherEdit" << item << QStringList();
+        QTest::newRow("lending") << "TFormLocation"
+                                 << "TFormOutEdit" << QStringList{"actGraphByGrid"}
+                                 << QStringList{"panQuickInfo", "tbxSearch", "group panel"};
+    }
+    void windowSwitchesWhenShown()
+    {
+        QFETCH(QString, formClass);
+        QFETCH(QString, editForm);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, panels);
+        Fixture f;
+        TdmHome module;
+        RegisterHomeJournals();
+        const QString action = formClass == QLatin1String("TFormLocation")
+                                   ? QStringLiteral("actLocation")
+                                   : QStringLiteral("act") + formClass.mid(int(qstrlen("TForm")));
+        std::unique_ptr<QWidget> widget(JournalForms::factory(action)());
+        for (const char *name : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(name));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+        auto *journal = qobject_cast<THomeJournal *>(widget.get());
+        QVERIFY(journal);
+        QCOMPARE(journal->property("formClass").toString(), formClass);
+        journal->show();
+        QVERIFY(QTest::qWaitForWindowExposed(journal));
+
+        std::unique_ptr<QDialog> form(journal->EditFormClass());
+        QVERIFY(form);
+        QCOMPARE(QLatin1String(form->metaObject()->className()), editForm);
+        for (const char *name : {"actBestFit", "actFitInTree", "actGraphByGrid", "actHistory"}) {
+            auto *browserAction = journal->findChild<QAction *>(QLatin1String(name));
+            QVERIFY(browserAction);
+            QCOMPARE(browserAction->isVisible(), !hidden.contains(QLatin1String(name)));
+        }
+        QCOMPARE(journal->panImages->isVisible(), panels.contains("panImages"));
+        QCOMPARE(journal->panQuickInfo->isVisible(), panels.contains("panQuickInfo"));
+        QCOMPARE(journal->tbxSearch->isVisible(), panels.contains("tbxSearch"));
+        if (panels.contains("group panel")) {
+            QVERIFY(journal->grdRegister->groupPanelVisible());
+            QVERIFY(journal->actGroup->isChecked());
+        }
+        // Item journals fit their columns and grow their rows.
+        QCOMPARE(journal->Grid()->autoWidth(), journal->Design().Kind != 0);
+        QCOMPARE(journal->Grid()->autoHeight(), journal->Design().Kind != 0);
+        // Books pick many rows and delete all marked ones at once.
+        const bool books = formClass == QLatin1String("TFormBooks");
+        QCOMPARE(journal->Mode(), books ? 2 : 0);
+        QCOMPARE(journal->MultiDeleteEnabled, books);
+        // Item journals: give and take back first on the toolbar, with their texts.
+        if (auto *items = qobject_cast<THomeItemJournal *>(journal)) {
+            for (QAction *lending : {items->Lending->actGive, items->Lending->actBack}) {
+                auto *button =
+                    qobject_cast<QToolButton *>(items->tbxTool->widgetForAction(lending));
+                QVERIFY(button);
+                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+                QVERIFY(items->pmRegister->actions().indexOf(lending) < 2);
+            }
+        }
     }
 
     void emptyJournalHasNothingToGive()

@@ -155,6 +155,36 @@ private slots:
         QCOMPARE(sourceRows(model), rows);
     }
 
+    void sortThenByFurtherColumns_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::newRow("category up, name up")
+            << int(Qt::AscendingOrder) << QList<int>{4, 3, 1, 2, 0, 5};
+        // The further column stays ascending.
+        QTest::newRow("category down, name up")
+            << int(Qt::DescendingOrder) << QList<int>{2, 0, 5, 3, 1, 4};
+    }
+    void sortThenByFurtherColumns()
+    {
+        QFETCH(int, order);
+        QFETCH(QList<int>, rows);
+        BooksData data;
+        GroupingModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setSourceModel(&data.model);
+        model.sortThenBy(data.column("Category"), Qt::SortOrder(order), {data.column("Name")});
+        QCOMPARE(sourceRows(model), rows);
+        QCOMPARE(model.sortColumn(), data.column("Category"));
+        // A source reset keeps the order; a plain sort drops the further column.
+        data.model.refresh();
+        QCOMPARE(sourceRows(model), rows);
+        model.sort(data.column("Category"), Qt::AscendingOrder);
+        QCOMPARE(sourceRows(model), (QList<int>{4, 1, 3, 0, 2, 5}));
+        QVERIFY(model.thenByColumns().isEmpty());
+    }
+
     void sortInsideGroupsKeepsPersistentIndexes()
     {
         BooksData data;
