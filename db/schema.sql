@@ -123,10 +123,12 @@ INSERT INTO _users (id, Login, Staff_ID, IsAdmin, Del, PasswordHash)
 VALUES (1, 'Admin', NULL, -1, 0, NULL);
 
 -- A user's level on an object: 0 none, 1 restricted to _Right_Rows, 2 full.
+-- RFI: a saved filter (_RegistersFilters.id) that restricts the user's rows of a register.
 CREATE TABLE _Right_Objects (
     object_id INTEGER NOT NULL,
     user_id INTEGER NOT NULL,
     Level INTEGER NOT NULL DEFAULT 2,
+    RFI INTEGER NULL,
     UNIQUE (object_id, user_id)
 );
 CREATE INDEX ix_Right_Objects_user_id ON _Right_Objects (user_id);

@@ -112,8 +112,7 @@ void TFormRegisterBrowserBase::Refresh()
                 if (constraints.NamedLevel < 2)
                     sql += CRLF + constraints.RowCondition(alias);
             }
-            if (!ConstraintText.isEmpty())
-                sql += CRLF + QStringLiteral("and (") + ConstraintText + QStringLiteral(")");
+            sql += TBrowserFilter::ConstraintClause(ConstraintText);
             if (!BrowserInfo.FixedColumn.isEmpty() && BrowserInfo.FixedValue != -1)
                 sql += CRLF + QStringLiteral("and (") + alias + QStringLiteral(".") +
                        QuoteName(BrowserInfo.FixedColumn) + QStringLiteral(" = ") +
@@ -155,7 +154,8 @@ void TFormRegisterBrowserBase::OpenCurrentOnly()
                          (focused == -1
                               ? QStringLiteral("where 1 = 0")
                               : QStringLiteral("where ") + mainAlias() +
-                                    QStringLiteral(".[id] = ") + QString::number(focused)));
+                                    QStringLiteral(".[id] = ") + QString::number(focused) +
+                                    TBrowserFilter::ConstraintClause(ConstraintText)));
         } catch (...) {
             m_dataset->refresh();
             throw;

@@ -476,9 +476,8 @@ void TFormRegisterBrowserBase::OpenRegister(const QString &localName, bool selec
     RegisterQuery->SetLoading(false);
     RegisterQuery->SetLocalName(localName);
     BaseSQL = RegisterQuery->sql();
-    Filter->Prepare(*RegisterQuery);
+    prepareFilter();
     SetupQuickFilter();
-    ConstraintText.clear();
     m_selectAll = selectAll;
     bindDataset();
     createGenerator();
@@ -498,9 +497,16 @@ void TFormRegisterBrowserBase::PrepareQuery()
 {
     RegisterQuery->LoadRegister();
     BaseSQL = RegisterQuery->sql();
-    Filter->Prepare(*RegisterQuery);
+    prepareFilter();
     SetupQuickFilter();
     bindDataset();
+}
+
+void TFormRegisterBrowserBase::prepareFilter()
+{
+    ConstraintText.clear();
+    Filter->Prepare(*RegisterQuery);
+    ConstraintText = TBrowserFilter::RightsConstraintText(*Filter, Register().Constraints.get());
 }
 
 void TFormRegisterBrowserBase::bindDataset()

@@ -181,6 +181,8 @@ private:
     void buildMenus();
     void wireActions();
     void bindDataset();
+    // Binds the filter window to the register and takes the user's row restriction from it.
+    void prepareFilter();
     void bindQuickFilter(TMetaRegisterTable *table, bool treeForm);
     bool quickFilterShown() const;
     void createGenerator();

@@ -1,6 +1,7 @@
 #include "ConditionText.h"
 
 #include "FilterCondition.h"
+#include "meta/SqlText.h"
 #include "platform/db/JetDate.h"
 
 #include <QDateTime>
@@ -55,11 +56,14 @@ QString DamagedMessage(const QString &what)
 
 QString ComparisonSegment(const QString &text)
 {
-    const qsizetype first = text.indexOf(marker::Compare);
+    const qsizetype first = IndexOfOutsideQuotes(text, marker::Compare);
     if (first < 0)
         return QString();
     const qsizetype begin = first + marker::Compare.size();
-    const qsizetype second = text.indexOf(marker::Compare, begin);
+    qsizetype second = IndexOfOutsideQuotes(text, marker::Compare, begin);
+    // An unclosed literal hides the pair; take it anyway, the literal is then reported.
+    if (second < 0)
+        second = text.indexOf(marker::Compare, begin);
     if (second < 0)
         throw FilterTextError(
             DamagedMessage(QStringLiteral("нет парной отметки ") + marker::Compare));

@@ -35,8 +35,8 @@ enum class NotPart { Spaced, Tight };
 QString WrapCondition(QString p, const QString &field, bool empty, bool inverted, NullPart nullPart,
                       NotPart notPart);
 
-// The text between the first "/*c*/" and the next one: null when there is none, an error
-// when the first has no pair.
+// The text between the first "/*c*/" and the next one, both outside quoted literals: null
+// when there is none, an error when the first has no pair.
 QString ComparisonSegment(const QString &text);
 
 // A number written by FormatNumber (any decimal text), or FilterTextError.

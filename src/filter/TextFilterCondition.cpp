@@ -7,20 +7,6 @@ namespace filter {
 
 namespace {
 
-// A "*" next to a "/" becomes the one-character wildcard: comment openers and closers inside
-// the literal would be taken for markers when read back, and removed with the markers before
-// the query runs, unbalancing its quotes.
-QString withoutCommentSigns(QString text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('*') &&
-            ((i > 0 && text[i - 1] == QLatin1Char('/')) ||
-             (i + 1 < text.size() && text[i + 1] == QLatin1Char('/'))))
-            text[i] = QLatin1Char('_');
-    }
-    return text;
-}
-
 // The first single-quoted literal of segment, unquoted.
 QString firstLiteral(const QString &segment)
 {
@@ -50,7 +36,7 @@ bool TextFilterCondition::IsActive() const
 
 QString TextFilterCondition::TextOver(const QString &field) const
 {
-    const QString s = withoutCommentSigns(Text.trimmed());
+    const QString s = Text.trimmed();
     QString p;
     if (!s.isEmpty()) {
         p = FromStart ? field + marker::FromStart + marker::Compare + QStringLiteral(" like ") +
@@ -64,9 +50,10 @@ QString TextFilterCondition::TextOver(const QString &field) const
 void TextFilterCondition::SetSaveText(const QString &text)
 {
     TextFilterCondition read;
-    read.Empty = text.contains(marker::Empty);
-    read.Inverted = text.contains(marker::Not);
-    read.FromStart = text.contains(marker::FromStart);
+    // The searched text may itself hold marker look-alikes; only those outside it count.
+    read.Empty = ContainsOutsideQuotes(text, marker::Empty);
+    read.Inverted = ContainsOutsideQuotes(text, marker::Not);
+    read.FromStart = ContainsOutsideQuotes(text, marker::FromStart);
     const QString segment = ComparisonSegment(text);
     if (!segment.isNull()) {
         // The editor added "%" at the end, and at the start unless anchored; a "%" typed by

@@ -52,10 +52,12 @@ public:
     // Saved filters (`_FilterData`).
     void SaveFilterData(qint32 filterId);
     // True when every stored condition loaded; a damaged one is reported naming the
-    // filter, the others still load.
+    // filter, the others still load. A condition of a column missing from the tree is
+    // skipped without a message, and makes the result false.
     bool LoadFilterData(qint32 filterId);
-    // The disjunction of saved filters for a row restriction; a filter that does not load
-    // completely restricts to no rows rather than to fewer conditions.
+    // The disjunction of saved filters for a row restriction; a filter that is missing or
+    // does not load completely restricts to no rows rather than to fewer conditions. The
+    // conditions are cleared afterwards and the columns' grouping is left as it was.
     QString RightsFilterText(const TResultIDs &filterIds);
 
     // Registry key of the browser + "\Filter".
@@ -124,6 +126,8 @@ private:
     void resetLinkList(TFilterNode *node);
     QString listFor(TMetaTable *table) const;
     QString filterName(qint32 filterId) const;
+    // A _RegistersFilters row or stored data exist for the id.
+    bool filterExists(qint32 filterId) const;
 
     TRegister *m_register = nullptr;
     bool m_filterTree = true;

@@ -16,6 +16,7 @@
 #include "shell/ConnectInfo.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -139,6 +140,7 @@ bool TFormFilter::LoadFilterData(qint32 filterId)
     }
 
     std::vector<filter::ConditionLoadError> errors;
+    QSet<QString> matched;
     const std::vector<TFilterNode *> nodes = Nodes();
     // Backwards: a table's own choice is restored after its sub-nodes, whose changes clear
     // it through the filtering of reference lists.
@@ -157,6 +159,7 @@ bool TFormFilter::LoadFilterData(qint32 filterId)
         const auto row = rows.constFind(PathKey(node));
         if (row == rows.constEnd())
             continue;
+        matched.insert(row.key());
         if (!row->Data.isEmpty()) {
             try {
                 node->Editor->SetSaveText(row->Data);
@@ -181,19 +184,49 @@ bool TFormFilter::LoadFilterData(qint32 filterId)
     if (OnFilterLoaded)
         OnFilterLoaded(this);
     emit filterChanged();
-    return errors.empty();
+    // A stored condition whose column is no longer in the tree is passed over quietly, but
+    // the filter did not load completely.
+    bool lost = false;
+    for (auto row = rows.constBegin(); row != rows.constEnd(); ++row)
+        lost = lost || (!row->Data.isEmpty() && !matched.contains(row.key()));
+    return errors.empty() && !lost;
+}
+
+bool TFormFilter::filterExists(qint32 filterId) const
+{
+    db::Query q(ConnectInfo.Connection);
+    q.setSql(QStringLiteral("select (select count(*) from _RegistersFilters where id = :id) + "
+                            "(select count(*) from _FilterData where RegisterFilter_id = :data)"));
+    q.setParam(QStringLiteral("id"), filterId);
+    q.setParam(QStringLiteral("data"), filterId);
+    q.open();
+    return !q.isEmpty() && q.field(0).asInteger() > 0;
 }
 
 QString TFormFilter::RightsFilterText(const TResultIDs &filterIds)
 {
+    // Loading a filter also sets the columns' grouping; a restriction must not change it.
+    struct Grouping {
+        TMetaColumn *Column;
+        quint8 Role, Aggregates;
+        bool ToX;
+    };
+    std::vector<Grouping> grouping;
+    for (TFilterNode *node : Nodes())
+        if (node->IsColumn()) {
+            auto column = static_cast<TMetaColumn *>(node->MetaObject);
+            grouping.push_back({column, column->GroupRole, column->Aggregates, column->ToX});
+        }
+
     QString result;
     for (int i = 0; i < filterIds.GetCount(); ++i) {
-        const bool complete = LoadFilterData(filterIds.GetItem(i));
+        const qint32 id = filterIds.GetItem(i);
+        const bool complete = filterExists(id) && LoadFilterData(id);
         QString text = GetWhereText(true);
         const qsizetype at = text.indexOf(QLatin1String("and"));
         if (at >= 0)
             text.remove(0, at + 4);
-        // A restriction that lost a condition would show rows it should hide.
+        // A restriction that is gone or lost a condition would show rows it should hide.
         if (!complete)
             text = QStringLiteral("1 = 0");
         if (text.isEmpty())
@@ -202,6 +235,11 @@ QString TFormFilter::RightsFilterText(const TResultIDs &filterIds)
                   QLatin1Char(')') + CRLF;
     }
     ClearFilter();
+    for (const Grouping &g : grouping) {
+        g.Column->GroupRole = g.Role;
+        g.Column->Aggregates = g.Aggregates;
+        g.Column->ToX = g.ToX;
+    }
     return result;
 }
 

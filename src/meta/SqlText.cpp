@@ -17,16 +17,45 @@ QString QuoteLiteral(const QString &text)
 QString StripComments(const QString &text)
 {
     QString result = text;
+    qsizetype from = 0;
     for (;;) {
-        const qsizetype open = result.indexOf(QLatin1String("/*"));
+        const qsizetype open = IndexOfOutsideQuotes(result, u"/*", from);
         if (open < 0)
             break;
         const qsizetype close = result.indexOf(QLatin1String("*/"), open + 2);
         if (close < 0)
             break;
         result.remove(open, close + 2 - open);
+        // A "/" just before the comment and a "*" just after it now open another one.
+        from = open > 0 && result.at(open - 1) == QLatin1Char('/') ? open - 1 : open;
     }
     return result;
+}
+
+qsizetype IndexOfOutsideQuotes(const QString &text, QStringView needle, qsizetype from)
+{
+    if (needle.isEmpty())
+        return -1;
+    const qsizetype size = text.size();
+    for (qsizetype i = qMax<qsizetype>(from, 0); i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == needle.front() && QStringView(text).sliced(i).startsWith(needle))
+            return i;
+        QChar close;
+        if (c == QLatin1Char('\''))
+            close = c;
+        else if (c == QLatin1Char('"'))
+            close = c;
+        else if (c == QLatin1Char('['))
+            close = QLatin1Char(']');
+        else
+            continue;
+        const qsizetype end = text.indexOf(close, i + 1);
+        if (end < 0)
+            return -1; // the rest is one unclosed literal
+        i = end;
+    }
+    return -1;
 }
 
 QString TableAlias(int counter)

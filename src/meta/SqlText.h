@@ -21,9 +21,19 @@ QString QuoteName(const QString &text);
 // A text literal: single quotes around, inner single quotes doubled.
 QString QuoteLiteral(const QString &text);
 
-// Removes every "/* ... */" comment. An opening "/*" without a closing "*/" after it ends the
-// stripping: the rest of the text is left as it is.
+// Removes every "/* ... */" comment outside '...' literals and [...] / "..." quoted names, so
+// a "/*" typed into a searched text stays part of its literal. An opening "/*" without a
+// closing "*/" after it ends the stripping: the rest of the text is left as it is.
 QString StripComments(const QString &text);
+
+// Where needle first occurs in text at or after from, skipping '...' literals and [...] /
+// "..." quoted names (doubled quotes inside need no care: they close and reopen); -1 when it
+// occurs only inside them or not at all. from must not lie inside quotes.
+qsizetype IndexOfOutsideQuotes(const QString &text, QStringView needle, qsizetype from = 0);
+inline bool ContainsOutsideQuotes(const QString &text, QStringView needle)
+{
+    return IndexOfOutsideQuotes(text, needle) >= 0;
+}
 
 // "Table_" + counter.
 QString TableAlias(int counter);

@@ -3,6 +3,20 @@
 #include "meta/SqlText.h"
 #include "platform/db/Query.h"
 
+QString TRightConstraints::ObjectStatement(qint32 objectId, qint32 userId)
+{
+    // Every object is granted in full (level 2); the administrator flag is the user's own
+    // and each restricting saved filter of the user on the object gives a row. There is
+    // always one row, so an unknown user still reads level 2, as a non-administrator.
+    const QString object = QString::number(objectId);
+    const QString user = QString::number(userId);
+    return QStringLiteral("select 2 AS [Level], IIF(u.IsAdmin <> 0, 1, 0) AS IsAdmin, "
+                          "ro.RFI AS RFI from ((select 1 AS One) AS k left join _users AS u "
+                          "on u.id = ") +
+           user + QStringLiteral(") left join _Right_Objects AS ro on (ro.object_id = ") + object +
+           QStringLiteral(" and ro.user_id = ") + user + QStringLiteral(")");
+}
+
 void TRightConstraints::LoadForObject()
 {
     if (RightsObjectId == -1)
@@ -12,9 +26,7 @@ void TRightConstraints::LoadForObject()
     RowIds.Clear();
     db::Query query(Connection);
     query.setParamCheck(false);
-    // The object query of this build: one constant row that grants everything. Its columns
-    // Level, IsAdmin and RFI are the contract (one row per restricting saved filter).
-    query.setSql(QStringLiteral("select 2 AS [Level], 1 AS IsAdmin, NULL AS RFI "));
+    query.setSql(ObjectStatement(RightsObjectId, UserId));
     query.open();
     if (!query.isEmpty()) {
         query.first();

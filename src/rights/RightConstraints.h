@@ -22,8 +22,10 @@ public:
     void SetConnection(db::Connection *connection) { Connection = connection; }
 
     // Level and administrator flag of RightsObjectId (nothing when it is -1); with
-    // CollectRowIds also the ids of the restricting saved filters.
+    // CollectRowIds also the ids of the restricting saved filters (_Right_Objects.RFI).
     void LoadForObject();
+    // The object query: columns Level, IsAdmin and RFI, one row per restricting filter.
+    static QString ObjectStatement(qint32 objectId, qint32 userId);
     // Level of the named rights object for UserId; an empty name or a user without a row
     // for it keeps the full right, and so does an administrator.
     void LoadForName(const QString &name);

@@ -163,6 +163,45 @@ private slots:
             found << q.field(0).asString();
         QCOMPARE(found.join(QLatin1Char(',')), ids);
     }
+
+    // A text holding comment signs is searched as typed, through comment stripping and the
+    // engine's dialect translation.
+    void typedCommentSignsAreSearchedAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("inverted");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("comment inside") << "a/*b*/c" << false << "1";
+        QTest::newRow("opener") << "/*" << false << "1,3";
+        QTest::newRow("closer") << "*/" << false << "1,2";
+        QTest::newRow("closer inverted") << "*/" << true << "3,4";
+        QTest::newRow("line comment sign") << "--" << false << "3";
+        QTest::newRow("injection attempt") << "x*/' or 1=1 /*" << false << "";
+    }
+    void typedCommentSignsAreSearchedAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, inverted);
+        QFETCH(QString, ids);
+        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY, Name VARCHAR(50));"
+                               "insert into t values (1, 'a/*b*/c'), (2, 'x*/y'), "
+                               "(3, 'p /* -- q'), (4, 'plain');");
+        auto connection = file.connect();
+        TextFilterCondition condition;
+        condition.FieldName = QStringLiteral("[Table_0].[Name]");
+        condition.Text = typed;
+        condition.Inverted = inverted;
+        db::Query q(connection.get());
+        q.setParamCheck(false);
+        q.setSql(
+            StripComments(QStringLiteral("select id from t as Table_0 /*x*/ where 1 = 1 and ") +
+                          condition.GetFilterText() + QStringLiteral(" order by id")));
+        q.open();
+        QStringList found;
+        for (q.first(); !q.eof(); q.next())
+            found << q.field(0).asString();
+        QCOMPARE(found.join(QLatin1Char(',')), ids);
+    }
 };
 
 LUMBREL_TEST(TestConditionSql)

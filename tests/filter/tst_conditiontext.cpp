@@ -279,37 +279,54 @@ private slots:
         QCOMPARE(c.FieldName, Pages);
     }
 
-    // A "*" touching a "/" in a typed text would open or close a comment inside the literal;
-    // it is written as the one-character wildcard, so the markers stay the only comments.
-    void typedCommentSignsNeverMakeComments_data()
+    // Comment signs and marker look-alikes typed into the text stay inside its literal: they
+    // are searched as typed, survive comment stripping and read back unchanged.
+    void typedCommentSignsAreSearchedAsTyped_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("opener") << "a/*b"
-                                << "a/_b";
-        QTest::newRow("closer") << "x*/ or 1=1 /*"
-                                << "x_/ or 1=1 /_";
-        QTest::newRow("marker look-alike") << "/*n*/"
-                                           << "/_n_/";
-        QTest::newRow("lone star stays") << "a*b/c"
-                                         << "a*b/c";
+        QTest::addColumn<bool>("fromStart");
+        QTest::newRow("opener") << "a/*b" << false;
+        QTest::newRow("closer") << "x*/ or 1=1 /*" << false;
+        QTest::newRow("not marker look-alike") << "/*n*/" << false;
+        QTest::newRow("empty and start look-alikes") << "/*e*/ /*b*/" << false;
+        QTest::newRow("compare marker look-alike") << "a/*c*/b" << false;
+        QTest::newRow("line comment sign") << "a -- b" << false;
+        QTest::newRow("quote and opener, from the start") << "it's /*" << true;
+        QTest::newRow("lone star") << "a*b/c" << false;
     }
-    void typedCommentSignsNeverMakeComments()
+    void typedCommentSignsAreSearchedAsTyped()
     {
         QFETCH(QString, typed);
-        QFETCH(QString, written);
+        QFETCH(bool, fromStart);
         TextFilterCondition c;
         c.FieldName = Name;
         c.Text = typed;
+        c.FromStart = fromStart;
+        const QString pattern = fromStart ? typed + '%' : '%' + typed + '%';
         const QString text = c.GetFilterText();
-        QCOMPARE(text,
-                 "( [Table_0].[Name]/*c*/ like " + QuoteLiteral('%' + written + '%') + "/*c*/ )");
-        QCOMPARE(StripComments(text),
-                 "( [Table_0].[Name] like " + QuoteLiteral('%' + written + '%') + " )");
+        QCOMPARE(text, "( [Table_0].[Name]" + QString(fromStart ? "/*b*/" : "") + "/*c*/ like " +
+                           QuoteLiteral(pattern) + "/*c*/ )");
+        QCOMPARE(StripComments(text), "( [Table_0].[Name] like " + QuoteLiteral(pattern) + " )");
         TextFilterCondition back;
         back.SetSaveText(text);
-        QCOMPARE(back.Text, written);
+        QCOMPARE(back.Text, typed);
+        QCOMPARE(back.FromStart, fromStart);
         QVERIFY(!back.Inverted);
+        QVERIFY(!back.Empty);
+        QCOMPARE(back.GetFilterTextFor(Name), text);
+    }
+
+    void typedMarkersRoundTripBesideRealMarkers()
+    {
+        TextFilterCondition c;
+        c.FieldName = Name;
+        c.Text = QStringLiteral("/*c*/ /*e*/");
+        c.Inverted = true;
+        c.Empty = true;
+        const QString text = c.GetFilterText();
+        TextFilterCondition back;
+        back.SetSaveText(text);
+        QCOMPARE(back.Describe(), c.Describe());
         QCOMPARE(back.GetFilterTextFor(Name), text);
     }
 

@@ -93,6 +93,22 @@ private slots:
         QVERIFY(b.IsInverted());
     }
 
+    void textFrameKeepsTypedCommentSigns()
+    {
+        TFrameTextFilterEditor a, b;
+        a.SetFieldName("[Table_0].[Name]");
+        b.SetFieldName("[Table_0].[Name]");
+        a.edText->setText("a/*b");
+        roundTrip(a, b, "( [Table_0].[Name]/*c*/ like '%a/*b%'/*c*/ )");
+        QCOMPARE(b.edText->text(), QStringLiteral("a/*b"));
+        QVERIFY(!b.cbInverse->isChecked());
+        a.edText->setText("/*n*/ */");
+        roundTrip(a, b, "( [Table_0].[Name]/*c*/ like '%/*n*/ */%'/*c*/ )");
+        QCOMPARE(b.edText->text(), QStringLiteral("/*n*/ */"));
+        QVERIFY(!b.cbInverse->isChecked());
+        QVERIFY(!b.IsInverted());
+    }
+
     void yesNoFrame()
     {
         TFrameBitFilterEditor a, b;

@@ -51,12 +51,66 @@ private slots:
                                            << "a*/bd";
         QTest::newRow("slash star slash") << "a/*/b*/c"
                                           << "ac";
+        QTest::newRow("comment signs inside a literal stay") << "x like '%a/*b*/c -- d%'/*c*/ )"
+                                                             << "x like '%a/*b*/c -- d%' )";
+        QTest::newRow("literal with a doubled quote") << "'it''s /*x*/'/*c*/ or 1"
+                                                      << "'it''s /*x*/' or 1";
+        QTest::newRow("opener alone in a literal") << "F/*c*/ like '%x/*%'/*c*/ and y"
+                                                   << "F like '%x/*%' and y";
+        QTest::newRow("closer alone in a literal") << "F/*c*/ like '%*/ or 1=1 /*%'/*c*/"
+                                                   << "F like '%*/ or 1=1 /*%'";
+        QTest::newRow("bracketed and double-quoted names") << "[a/*b]/*m*/ \"c*/d/*\"/*m*/e"
+                                                           << "[a/*b] \"c*/d/*\"e";
+        QTest::newRow("between literals") << "'a'/*x*/'b' /*y*/'c'"
+                                          << "'a''b' 'c'";
+        QTest::newRow("quote inside a comment") << "a/*it's*/b 'c'"
+                                                << "ab 'c'";
+        QTest::newRow("removal joins slash and star") << "a//*x*/*b*/c"
+                                                      << "ac";
+        QTest::newRow("unclosed literal keeps the rest") << "a/*x*/'b/*c*/"
+                                                         << "a'b/*c*/";
+        QTest::newRow("unclosed comment after a literal") << "'/*'/*x*/ y/*z"
+                                                          << "'/*' y/*z";
     }
     void stripComments()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(StripComments(text), expected);
+    }
+
+    void indexOutsideQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("plain") << "ab/*c*/"
+                               << "/*c*/" << 0 << 2;
+        QTest::newRow("inside a literal only") << "'/*c*/'"
+                                               << "/*c*/" << 0 << -1;
+        QTest::newRow("after a literal") << "'/*c*/'/*c*/"
+                                         << "/*c*/" << 0 << 7;
+        QTest::newRow("from a later position") << "/*c*/x/*c*/"
+                                               << "/*c*/" << 1 << 6;
+        QTest::newRow("inside brackets") << "[/*e*/] /*e*/"
+                                         << "/*e*/" << 0 << 8;
+        QTest::newRow("inside double quotes") << "\"/*e*/\""
+                                              << "/*e*/" << 0 << -1;
+        QTest::newRow("unclosed literal") << "x '/*e*/"
+                                          << "/*e*/" << 0 << -1;
+        QTest::newRow("empty needle") << "abc"
+                                      << "" << 0 << -1;
+    }
+    void indexOutsideQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        QCOMPARE(IndexOfOutsideQuotes(text, needle, from), qsizetype(expected));
+        if (from == 0)
+            QCOMPARE(ContainsOutsideQuotes(text, needle), expected >= 0);
     }
 
     void wholeWordReplacement_data()

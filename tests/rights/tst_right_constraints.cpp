@@ -81,8 +81,47 @@ private slots:
         r.RowIds.Add(5);
         r.LoadForObject();
         QCOMPARE(r.ObjectLevel, 2);
+        QVERIFY(!r.IsAdmin); // the guest is no administrator
+        QCOMPARE(r.RowIds.GetCount(), 0);
+        r.UserId = 1;
+        r.LoadForObject();
+        QCOMPARE(r.ObjectLevel, 2);
         QVERIFY(r.IsAdmin);
         QCOMPARE(r.RowIds.GetCount(), 0);
+    }
+
+    // The saved filters named for the user on the object (_Right_Objects.RFI) are gathered
+    // when asked; the administrator flag is the user's own.
+    void rowFiltersOfTheUser_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<bool>("collect");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("guest") << 2 << true << false << "(7)";
+        QTest::newRow("guest, not collected") << 2 << false << false << "";
+        QTest::newRow("administrator") << 1 << true << true << "(9)";
+        QTest::newRow("unknown user") << 77 << true << false << "";
+    }
+    void rowFiltersOfTheUser()
+    {
+        QFETCH(int, user);
+        QFETCH(bool, collect);
+        QFETCH(bool, admin);
+        QFETCH(QString, ids);
+        RightsFixture f;
+        f.connection->execute(
+            QStringLiteral("insert into _Right_Objects (object_id, user_id, Level, RFI) values "
+                           "(2580, 2, 2, 7), (2580, 1, 2, 9), (2581, 2, 2, 8), (2506, 2, 1, 6)"));
+        TRightConstraints r;
+        r.SetConnection(f.connection.get());
+        r.UserId = user;
+        r.RightsObjectId = 2580;
+        r.CollectRowIds = collect;
+        r.LoadForObject();
+        QCOMPARE(r.ObjectLevel, 2);
+        QCOMPARE(r.IsAdmin, admin);
+        QCOMPARE(r.RowIds.AsText(), ids);
     }
 
     void rowConditionTexts_data()
