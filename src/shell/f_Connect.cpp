@@ -1,4 +1,5 @@
 #include "f_Connect.h"
+#include "CatalogueUpgrade.h"
 
 #include "ConnectInfo.h"
 #include "StoredConnection.h"
@@ -330,6 +331,7 @@ bool TFConnect::ConnectAndIdentify()
     Identity identity;
     try {
         identity = lookupLogin(m_params.GetParam(UserIdKey));
+        CatalogueUpgrade::Apply(*m_connection);
     } catch (const std::exception &) {
         if (openedHere)
             m_connection->close();
