@@ -36,7 +36,7 @@ db::Query &TRegister::Execute(const QString &filter, bool selectAll, bool aggreg
     QString text = asLines(base);
     if (!filter.isEmpty()) {
         QString condition = filter;
-        const qsizetype where = condition.indexOf(QLatin1String("where"));
+        const qsizetype where = IndexOfOutsideQuotes(condition, u"where");
         if (where >= 0) {
             condition.remove(where, 5);
             condition.prepend(QStringLiteral(" AND "));

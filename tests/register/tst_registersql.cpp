@@ -203,6 +203,9 @@ private slots:
         QTest::newRow("capital WHERE is not cut")
             << QStringLiteral(" and 'WHERE' = 'WHERE'")
             << QStringLiteral(" where 'Filter'<>'' and 'WHERE' = 'WHERE'\r\n") << 3;
+        QTest::newRow("where inside a typed text is kept")
+            << QStringLiteral(" and [Table_2].[Family] <> 'somewhere'")
+            << QStringLiteral(" where 'Filter'<>'' and [Table_2].[Family] <> 'somewhere'\r\n") << 3;
         QTest::newRow("marker filter") << QStringLiteral(" /*Filter*/ and 1=1")
                                        << QStringLiteral(" where 'Filter'<>''  and 1=1\r\n") << 3;
     }
