@@ -35,7 +35,8 @@ bool TFormRegisterBrowserBase::historyAvailable() const
 
 void TFormRegisterBrowserBase::ShowHistory()
 {
-    if (!historyAvailable())
+    // A journal may hide the action or lock it with the other data actions.
+    if (!historyAvailable() || !actHistory->isEnabled())
         return;
     const qint64 id = m_grid->currentId();
     if (id < 0)

@@ -116,6 +116,33 @@ private slots:
         QVERIFY(browser->actHistory->isEnabled());
     }
 
+    void shutHistoryDoesNotOpen_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        // The books journal hides it; a read-only journal locks it with the data actions.
+        QTest::newRow("hidden") << true;
+        QTest::newRow("locked") << false;
+    }
+    void shutHistoryDoesNotOpen()
+    {
+        QFETCH(bool, hidden);
+        Fixture f;
+        auto browser = f.books();
+        if (hidden)
+            browser->actHistory->setVisible(false);
+        else
+            browser->SetPrepareLock(true);
+        browser->UpdateActions();
+        QVERIFY(!browser->actHistory->isEnabled());
+        int opened = 0;
+        setDialogHandler([&](QDialog &) {
+            ++opened;
+            return int(QDialog::Rejected);
+        });
+        browser->actHistory->trigger();
+        QCOMPARE(opened, 0);
+    }
+
     void historyShowsTheCurrentRecordsVersions_data()
     {
         QTest::addColumn<qint64>("id");
