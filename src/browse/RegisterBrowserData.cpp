@@ -52,6 +52,7 @@ void TFormRegisterBrowserBase::openStripped(const QString &sql)
     RegisterQuery->setParamCheck(false);
     RegisterQuery->setSql(StripComments(sql));
     RegisterQuery->SetActive(true);
+    keepIdFieldShown();
 }
 
 void TFormRegisterBrowserBase::OpenEmpty()

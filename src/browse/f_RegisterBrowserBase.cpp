@@ -171,9 +171,8 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: history, exports, chart, the column shown by id.
-    for (QAction *placeholder :
-         {actHistory, actExtEdit, actToExcel, actToWord, actGraphByGrid, actCalc, actShowID})
+    // Windows not built yet: exports and chart.
+    for (QAction *placeholder : {actExtEdit, actToExcel, actToWord, actGraphByGrid})
         KeepDisabled(placeholder);
 }
 
@@ -339,6 +338,9 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actEdit, &QAction::triggered, this, &TFormRegisterBrowserBase::EditRecord);
     connect(actDel, &QAction::triggered, this, &TFormRegisterBrowserBase::DeleteRecord);
     connect(actSelectAll, &QAction::triggered, this, &TFormRegisterBrowserBase::SelectAll);
+    connect(actHistory, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowHistory);
+    connect(actShowID, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowIdColumn);
+    connect(actCalc, &QAction::triggered, this, &TFormRegisterBrowserBase::RunCalculator);
     connect(actCopy, &QAction::triggered, this, [this] {
         if (m_grid)
             m_grid->copySelection();
@@ -648,6 +650,7 @@ void TFormRegisterBrowserBase::UpdateActions()
     const bool onRecord = notEmpty && m_grid && (m_grid->currentRow() >= 0 || m_mode >= 2);
     actEdit->setEnabled(notEmpty && m_grid && m_grid->currentRow() >= 0);
     actDel->setEnabled(onRecord);
+    actHistory->setEnabled(historyAvailable());
     actSelectAll->setVisible(m_mode == 2 || m_mode == 3);
     actOK->setEnabled(m_mode != 0 && CanConfirm());
     actChangeLink->setEnabled(Chosen().GetCount() > 0);

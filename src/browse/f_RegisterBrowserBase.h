@@ -104,6 +104,12 @@ public:
     void SetCurrentRecord();
     void Find(bool fromStart);
     void SetFooterFunction(widgets::SummaryType type);
+    // "История": the change history of the current record, modally.
+    void ShowHistory();
+    // Shows the record ids as the grid's first column, width 100, unless a column shows them.
+    void ShowIdColumn();
+    // "Калькулятор": the calculator command of the settings.
+    void RunCalculator();
 
     // Side windows: the panel chooser, the column designer over the grid, and the colour
     // legend, shown only when its filler gave it at least one entry.
@@ -192,6 +198,10 @@ private:
     bool isOpenNotEmpty() const;
     bool hasField(const QString &name) const;
     bool currentDeleted() const;
+    bool historyAvailable() const;
+    // After every open: the id field the user asked to see stays visible, last in field order
+    // so that the grid's other columns keep their places.
+    void keepIdFieldShown();
     bool runEditForm(int mode, qint32 parentId);
     void deleteMany();
     void deleteOne();
@@ -211,6 +221,7 @@ private:
     bool m_prepareLock = false;
     bool m_selectAll = true;
     bool m_initialized = false;
+    bool m_idShown = false;
     struct LegendEntry {
         QColor color;
         QString text;
