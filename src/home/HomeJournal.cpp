@@ -67,8 +67,8 @@ void THomeJournal::ApplyDesign()
         if (column.SortIndex != 0)
             continue;
         const int index = Dataset() ? Dataset()->columnOfField(column.Field) : -1;
-        if (index >= 0 && Grid() && Grid()->view())
-            Grid()->view()->sortByColumn(index, Qt::AscendingOrder);
+        if (index >= 0 && Grid())
+            Grid()->sortByColumn(index, Qt::AscendingOrder);
     }
 }
 

@@ -55,7 +55,7 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
     if (!store.keyExists(key))
         return;
     QHeaderView *header = target.layoutHeader();
-    const bool updates = header->updatesEnabled();
+    bool updates = header->updatesEnabled();
     header->setUpdatesEnabled(false);
     try {
         store.openKey(key, false);
@@ -73,6 +73,13 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
             if (store.valueExists(QStringLiteral("ShowRowFooter")))
                 target.setGroupFootersVisible(store.readBool(QStringLiteral("ShowRowFooter")));
             target.setGroupColumns({});
+            if (QHeaderView *shown = target.layoutHeader(); shown != header) {
+                // Ungrouping changed the view; the columns are laid out on the shown one.
+                header->setUpdatesEnabled(updates);
+                header = shown;
+                updates = header->updatesEnabled();
+                header->setUpdatesEnabled(false);
+            }
         }
         std::map<int, int> groupAt, columnAt; // level / position -> column
         int sortColumn = -1;
