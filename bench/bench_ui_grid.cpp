@@ -173,7 +173,5 @@ int main(int argc, char **argv)
                 grid.model()->memoryUsed() / 1024);
     std::printf("memory ratio (grid bytes above the dataset / dataset bytes) %.3f, %s view\n",
                 double(withGrid) / double(dataset), grid.isFlat() ? "flat" : "grouped");
-    std::printf("memory ratio (grid bytes above the dataset / dataset bytes) %.3f, %s view\n",
-                double(withGrid) / double(dataset), grid.isFlat() ? "flat" : "grouped");
     return 0;
 }

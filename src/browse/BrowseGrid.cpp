@@ -56,7 +56,10 @@ public:
     QWidget *widget() const override { return m_grid; }
     QAbstractItemView *view() const override { return m_grid->view(); }
     QHeaderView *header() const override { return m_grid->header(); }
-    QList<QAbstractItemView *> views() const override { return m_grid->views(); }
+    void setUpViews(const std::function<void(QAbstractItemView *)> &setup) override
+    {
+        m_grid->setViewSetup(setup);
+    }
     QModelIndex indexBelow(const QModelIndex &index) const override
     {
         return m_grid->indexBelow(index);

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAbstractItemView;
@@ -24,8 +25,11 @@ public:
     virtual QWidget *widget() const = 0;
     virtual QAbstractItemView *view() const = 0; // the view shown now
     virtual QHeaderView *header() const = 0;     // its column header
-    // Every view the grid may show, for wiring signals once.
-    virtual QList<QAbstractItemView *> views() const { return {view()}; }
+    // Runs setup on every view the grid shows, now and later (a grid may make a new view).
+    virtual void setUpViews(const std::function<void(QAbstractItemView *)> &setup)
+    {
+        setup(view());
+    }
     // The row shown below / above index (invalid at the ends).
     virtual QModelIndex indexBelow(const QModelIndex &index) const = 0;
     virtual QModelIndex indexAbove(const QModelIndex &index) const = 0;

@@ -434,7 +434,7 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
     // The views of a grid share one selection model, so the current row has one signal.
     connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { afterRowChange(); });
-    for (QAbstractItemView *view : m_grid->views()) {
+    m_grid->setUpViews([this](QAbstractItemView *view) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
             pmRegister->popup(view->viewport()->mapToGlobal(pos));
@@ -447,7 +447,7 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
             if (panQuickInfo->isVisible())
                 updateQuickInfo();
         });
-    }
+    });
     connect(m_dataset, &widgets::DatasetModel::chosenChanged, this,
             &TFormRegisterBrowserBase::UpdateActions);
     connect(m_dataset, &QAbstractItemModel::modelReset, this, [this] {

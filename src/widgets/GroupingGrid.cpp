@@ -27,13 +27,14 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace widgets {
 
 GroupingGrid::GroupingGrid(QWidget *parent)
     : QWidget(parent), m_model(new GroupingModel(this)),
-      m_selection(new QItemSelectionModel(m_model, this)), m_tree(new GridView(this)),
-      m_flat(new FlatGridView(this)), m_view(m_flat), m_panel(new GroupPanel(this)),
+      m_selection(new QItemSelectionModel(m_model, this)), m_flat(new FlatGridView(this)),
+      m_view(m_flat), m_panel(new GroupPanel(this)),
       m_footer(new GridFooter(m_flat->horizontalHeader(), this))
 {
     auto *layout = new QVBoxLayout(this);
@@ -43,12 +44,9 @@ GroupingGrid::GroupingGrid(QWidget *parent)
     layout->addWidget(m_searchBar);
     layout->addWidget(m_panel);
     layout->addWidget(m_flat, 1);
-    layout->addWidget(m_tree, 1);
     layout->addWidget(m_footer);
 
-    setUpView(m_tree, m_tree->behaviour());
     setUpView(m_flat, m_flat->behaviour());
-    m_tree->hide();
     attachModel(m_flat);
     m_flat->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_footer->setModel(m_model);
@@ -58,6 +56,9 @@ GroupingGrid::GroupingGrid(QWidget *parent)
             [this](int column, int level) { groupByColumn(column, level); });
     connect(m_model, &GroupingModel::groupingChanged, this, &GroupingGrid::updateGroupPanel);
 
+    auto *copy =
+        new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QShortcut::activated, this, &GroupingGrid::copySelection);
     auto *show = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, nullptr, nullptr,
                                Qt::WidgetWithChildrenShortcut);
     connect(show, &QShortcut::activated, this, &GroupingGrid::showSearchBar);
@@ -98,9 +99,38 @@ void GroupingGrid::setUpView(QAbstractItemView *view, GridBehaviour *behaviour)
     });
     header->viewport()->installEventFilter(this);
     header->viewport()->setAcceptDrops(true);
-    auto *copy =
-        new QShortcut(QKeySequence::Copy, view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(copy, &QShortcut::activated, this, &GroupingGrid::copySelection);
+    if (m_viewSetup)
+        m_viewSetup(view);
+}
+
+GridView *GroupingGrid::makeTree()
+{
+    auto *tree = new GridView(this);
+    tree->hide();
+    static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(m_flat) + 1, tree, 1);
+    setUpView(tree, tree->behaviour());
+    static_cast<GridDelegate *>(tree->itemDelegate())->setRowHeight(m_rowHeight);
+    return tree;
+}
+
+void GroupingGrid::dropTree()
+{
+    // A tree keeps the capacity of its item list for good, so a flat grid keeps no tree.
+    // Inside an event of the tree's own header it goes once that event is over.
+    GridView *tree = std::exchange(m_tree, nullptr);
+    if (m_inHeaderEvent)
+        tree->deleteLater();
+    else
+        delete tree;
+}
+
+void GroupingGrid::setViewSetup(std::function<void(QAbstractItemView *)> setup)
+{
+    m_viewSetup = std::move(setup);
+    if (!m_viewSetup)
+        return;
+    for (QAbstractItemView *view : views())
+        m_viewSetup(view);
 }
 
 void GroupingGrid::attachModel(QAbstractItemView *view)
@@ -122,10 +152,13 @@ void GroupingGrid::detachModel(QAbstractItemView *view)
         m_flat->releaseRowSections();
 }
 
-void GroupingGrid::showView(QAbstractItemView *next)
+void GroupingGrid::showView(bool grouped)
 {
-    if (next == m_view)
+    if (grouped == (m_view == m_tree))
         return;
+    if (grouped)
+        m_tree = makeTree();
+    QAbstractItemView *next = grouped ? static_cast<QAbstractItemView *>(m_tree) : m_flat;
     QAbstractItemView *previous = m_view;
     const bool focused = previous->hasFocus();
     cells()->clearRange();
@@ -143,6 +176,8 @@ void GroupingGrid::showView(QAbstractItemView *next)
     next->show();
     previous->hide();
     detachModel(previous);
+    if (previous == m_tree)
+        dropTree();
     if (focused)
         next->setFocus();
     if (m_selection->currentIndex().isValid())
@@ -177,7 +212,7 @@ void GroupingGrid::setDataset(DatasetModel *dataset)
 {
     m_dataset = dataset;
     m_model->setSourceModel(dataset);
-    showView(m_model->groupColumns().isEmpty() ? static_cast<QAbstractItemView *>(m_flat) : m_tree);
+    showView(!m_model->groupColumns().isEmpty());
     applyDefaultWidths();
     updateGroupPanel();
 }
@@ -279,15 +314,14 @@ void GroupingGrid::showFlatBeforeUngrouping()
     // The tree must never lay out the flat rows: it would keep an item for each of them
     // (and its list keeps that capacity even when emptied).
     if (m_dataset)
-        showView(m_flat);
+        showView(false);
 }
 
 void GroupingGrid::updateGroupPanel()
 {
     // Grouping changes the view before anyone goes to a row again.
     if (m_dataset)
-        showView(m_model->groupColumns().isEmpty() ? static_cast<QAbstractItemView *>(m_flat)
-                                                   : m_tree);
+        showView(!m_model->groupColumns().isEmpty());
     QStringList captions;
     for (int column : m_model->groupColumns())
         captions << columnCaption(column);
@@ -547,7 +581,9 @@ bool GroupingGrid::eventFilter(QObject *watched, QEvent *event)
         const int column = columnOfMime(drop->mimeData());
         if (column >= 0) {
             drop->acceptProposedAction();
+            m_inHeaderEvent = true;
             ungroupColumn(column);
+            m_inHeaderEvent = false;
             return true;
         }
         break;
@@ -603,7 +639,8 @@ void GroupingGrid::setAutoWidth(bool on)
 void GroupingGrid::setAutoHeight(bool on)
 {
     m_autoHeight = on;
-    m_tree->setWordWrap(on);
+    if (m_tree)
+        m_tree->setWordWrap(on);
     m_flat->setWordWrap(on);
     m_view->doItemsLayout();
 }
@@ -616,8 +653,9 @@ int GroupingGrid::rowHeight() const
 
 void GroupingGrid::setRowHeight(int height)
 {
-    static_cast<GridDelegate *>(m_tree->itemDelegate())->setRowHeight(height);
-    static_cast<GridDelegate *>(m_flat->itemDelegate())->setRowHeight(height);
+    m_rowHeight = height;
+    for (QAbstractItemView *view : views())
+        static_cast<GridDelegate *>(view->itemDelegate())->setRowHeight(height);
     m_flat->setRowHeight(height);
     m_view->doItemsLayout();
 }
@@ -669,7 +707,9 @@ bool GroupingGrid::isFlat() const
 
 QList<QAbstractItemView *> GroupingGrid::views() const
 {
-    return {m_flat, m_tree};
+    if (m_tree)
+        return {m_flat, m_tree};
+    return {m_flat};
 }
 
 QModelIndex GroupingGrid::indexBelow(const QModelIndex &index) const

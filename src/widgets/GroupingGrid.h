@@ -4,6 +4,7 @@
 #include "shell/f_Layout.h"
 
 #include <QWidget>
+#include <functional>
 
 class QAbstractItemView;
 class QItemSelectionModel;
@@ -42,8 +43,9 @@ public:
     QHeaderView *header() const;                       // the column header of view()
     GridBehaviour *cells() const;                      // range and hints of view()
     bool isFlat() const;
-    // Every view the grid may show, for callers that wire up signals once.
-    QList<QAbstractItemView *> views() const;
+    QList<QAbstractItemView *> views() const; // the flat view, and the tree while grouped
+    // Run on every view the grid has and will make (the tree is made on grouping).
+    void setViewSetup(std::function<void(QAbstractItemView *)> setup);
     // The row shown below / above index in the shown view (invalid at the ends).
     QModelIndex indexBelow(const QModelIndex &index) const;
     QModelIndex indexAbove(const QModelIndex &index) const;
@@ -140,7 +142,9 @@ private:
 
     void buildSearchBar();
     void setUpView(QAbstractItemView *view, GridBehaviour *behaviour);
-    void showView(QAbstractItemView *next);
+    void showView(bool grouped);
+    GridView *makeTree();
+    void dropTree();
     void showFlatBeforeUngrouping();
     void relocate(qint64 id, int column); // the row of id, in that column
     void attachModel(QAbstractItemView *view);
@@ -153,7 +157,7 @@ private:
     DatasetModel *m_dataset = nullptr;
     GroupingModel *m_model;
     QItemSelectionModel *m_selection; // shared by both views: one current cell
-    GridView *m_tree;
+    GridView *m_tree = nullptr;       // only while grouped
     FlatGridView *m_flat;
     QAbstractItemView *m_view; // m_tree or m_flat, the one holding the model
     GroupPanel *m_panel;
@@ -166,6 +170,8 @@ private:
     bool m_autoHeight = false;
     int m_rowHeight = 0;
     bool m_switching = false;
+    bool m_inHeaderEvent = false;
+    std::function<void(QAbstractItemView *)> m_viewSetup;
     int m_dragColumn = -1;
     QPoint m_dragStart;
 };

@@ -5,7 +5,9 @@
 #include "widgets/GroupingModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableView>
 #include <QTreeView>
 #include <QtTest>
@@ -30,13 +32,6 @@ struct ViewsFixture {
     {
         return grid.model()->indexOfSourceRow(sourceRow, data.column(field));
     }
-    QAbstractItemView *other() const
-    {
-        for (QAbstractItemView *view : grid.views())
-            if (view != grid.view())
-                return view;
-        return nullptr;
-    }
     void setGrouped(bool grouped)
     {
         if (grouped)
@@ -57,24 +52,55 @@ private slots:
         QVERIFY(f.grid.isFlat());
         QVERIFY(qobject_cast<QTableView *>(f.grid.view()));
         QCOMPARE(f.grid.header(), qobject_cast<QTableView *>(f.grid.view())->horizontalHeader());
-        // The hidden view keeps no rows of its own.
-        QVERIFY(f.other()->isHidden());
-        QCOMPARE(f.other()->model() == f.grid.model(), false);
+        QCOMPARE(f.grid.views(), QList<QAbstractItemView *>{f.grid.view()});
         QCOMPARE(f.grid.view()->model(), f.grid.model());
+        QAbstractItemView *flat = f.grid.view();
 
         f.setGrouped(true);
         QVERIFY(!f.grid.isFlat());
-        auto *tree = qobject_cast<QTreeView *>(f.grid.view());
+        QPointer<QTreeView> tree = qobject_cast<QTreeView *>(f.grid.view());
         QVERIFY(tree);
         QVERIFY(tree->isVisible());
         QCOMPARE(f.grid.header(), tree->header());
-        QVERIFY(f.other()->isHidden());
-        QCOMPARE(f.other()->model() == f.grid.model(), false);
+        // The hidden flat view keeps no rows of its own.
+        QVERIFY(flat->isHidden());
+        QVERIFY(flat->model() != f.grid.model());
+        QCOMPARE(f.grid.views().size(), 2);
 
+        // Flat again: the tree and all it kept for its rows are gone.
         f.setGrouped(false);
         QVERIFY(f.grid.isFlat());
-        QVERIFY(f.grid.view()->isVisible());
-        QVERIFY(tree->isHidden());
+        QCOMPARE(f.grid.view(), flat);
+        QVERIFY(flat->isVisible());
+        QVERIFY(tree.isNull());
+    }
+
+    void everyViewGetsTheSetup()
+    {
+        ViewsFixture f;
+        QList<QAbstractItemView *> setUp;
+        f.grid.setViewSetup([&setUp](QAbstractItemView *view) { setUp << view; });
+        QCOMPARE(setUp, QList<QAbstractItemView *>{f.grid.view()});
+        f.setGrouped(true);
+        QCOMPARE(setUp.size(), 2);
+        QCOMPARE(setUp.last(), f.grid.view());
+    }
+
+    void copyWorksInBothViews_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("flat") << false;
+        QTest::newRow("grouped") << true;
+    }
+    void copyWorksInBothViews()
+    {
+        QFETCH(bool, grouped);
+        ViewsFixture f;
+        f.setGrouped(grouped);
+        f.grid.setCurrentSourceRow(1, f.column("Name"));
+        f.grid.view()->setFocus();
+        QTest::keyClick(f.grid.view(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Стихи\r\n"));
     }
 
     void switchingKeepsTheRowAndTheColumns_data()
