@@ -1,26 +1,46 @@
 #pragma once
-#include <QTableView>
+#include <QAbstractItemView>
+
+class QHeaderView;
 
 namespace widgets {
 
 class GridBehaviour;
 
-// The view of a grid that is not grouped. A table keeps no bookkeeping per row (a tree
-// keeps an item for every shown row), which matters on a million rows. Rows share one
-// height; the vertical header is hidden and never sized to its contents.
-class FlatGridView : public QTableView {
+// The view of a grid that is not grouped: top-level rows of one height under a column
+// header. Row positions are computed, never stored, so the view keeps nothing per row
+// (a tree keeps an item, a table's row header a section, for each of a million rows).
+class FlatGridView : public QAbstractItemView {
     Q_OBJECT
 public:
     explicit FlatGridView(QWidget *parent = nullptr);
     GridBehaviour *behaviour() const { return m_behaviour; }
+    QHeaderView *horizontalHeader() const { return m_header; }
 
-    void setRowHeight(int height); // 0: the height the delegate asks for
+    void setRowHeight(int height); // 0: the height the delegate asks for the first row
+    int rowHeight() const { return m_height; }
+    void setWordWrap(bool on);
+    bool wordWrap() const { return m_wordWrap; }
+    void resizeColumnToContents(int column);
+
+    void setModel(QAbstractItemModel *model) override;
     void doItemsLayout() override;
-    // Lets go of the rows' sections once the view holds no model (a header keeps the
-    // capacity of its section list, and would grow it past twice the rows on the next reset).
-    void releaseRowSections();
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    int sizeHintForColumn(int column) const override;
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
+
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -30,11 +50,20 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    int rowCount() const;
+    int topRow() const;
+    int visibleRows() const; // rows that fit whole in the viewport, at least 1
+    // The first shown column from a visual position on in a direction; -1 when none.
+    int shownColumnFrom(int visual, int step) const;
     void applyRowHeight();
-    QHeaderView *makeRowHeader();
+    void relayout();
 
     GridBehaviour *m_behaviour;
-    int m_rowHeight = 0;
+    QHeaderView *m_header;
+    int m_rowHeight = 0; // asked for; 0: the delegate's
+    int m_height = 1;    // in use
+    bool m_wordWrap = false;
+    bool m_inGeometries = false;
 };
 
 } // namespace widgets

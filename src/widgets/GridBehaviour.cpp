@@ -1,6 +1,7 @@
 #include "GridBehaviour.h"
 
 #include "DatasetModel.h"
+#include "FlatGridView.h"
 #include "GridRoles.h"
 #include "GroupingModel.h"
 
@@ -17,6 +18,8 @@ namespace widgets {
 
 QHeaderView *columnHeaderOf(const QAbstractItemView *view)
 {
+    if (auto *flat = qobject_cast<const FlatGridView *>(view))
+        return flat->horizontalHeader();
     if (auto *tree = qobject_cast<const QTreeView *>(view))
         return tree->header();
     if (auto *table = qobject_cast<const QTableView *>(view))

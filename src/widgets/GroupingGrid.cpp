@@ -148,8 +148,6 @@ void GroupingGrid::detachModel(QAbstractItemView *view)
 {
     // A view without the model keeps nothing per row.
     view->setModel(nullptr);
-    if (view == m_flat)
-        m_flat->releaseRowSections();
 }
 
 void GroupingGrid::showView(bool grouped)

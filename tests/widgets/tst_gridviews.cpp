@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
+#include "widgets/FlatGridView.h"
 #include "widgets/GridBehaviour.h"
 #include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
@@ -8,7 +9,6 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QPointer>
-#include <QTableView>
 #include <QTreeView>
 #include <QtTest>
 
@@ -50,8 +50,9 @@ private slots:
     {
         ViewsFixture f;
         QVERIFY(f.grid.isFlat());
-        QVERIFY(qobject_cast<QTableView *>(f.grid.view()));
-        QCOMPARE(f.grid.header(), qobject_cast<QTableView *>(f.grid.view())->horizontalHeader());
+        auto *flatView = qobject_cast<FlatGridView *>(f.grid.view());
+        QVERIFY(flatView);
+        QCOMPARE(f.grid.header(), flatView->horizontalHeader());
         QCOMPARE(f.grid.views(), QList<QAbstractItemView *>{f.grid.view()});
         QCOMPARE(f.grid.view()->model(), f.grid.model());
         QAbstractItemView *flat = f.grid.view();
