@@ -3,6 +3,7 @@
 #include "platform/settings/RegistryStore.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <map>
 
 namespace widgets::GridLayoutRecord {
@@ -54,7 +55,8 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
 {
     if (!store.keyExists(key))
         return;
-    QHeaderView *header = target.layoutHeader();
+    // Ungrouping may change the view, and with it the header (the old one may be deleted).
+    QPointer<QHeaderView> header = target.layoutHeader();
     bool updates = header->updatesEnabled();
     header->setUpdatesEnabled(false);
     try {
@@ -74,8 +76,8 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
                 target.setGroupFootersVisible(store.readBool(QStringLiteral("ShowRowFooter")));
             target.setGroupColumns({});
             if (QHeaderView *shown = target.layoutHeader(); shown != header) {
-                // Ungrouping changed the view; the columns are laid out on the shown one.
-                header->setUpdatesEnabled(updates);
+                if (header)
+                    header->setUpdatesEnabled(updates);
                 header = shown;
                 updates = header->updatesEnabled();
                 header->setUpdatesEnabled(false);
@@ -124,11 +126,13 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
             target.setSort(sortColumn, sortOrder);
         store.closeKey();
     } catch (...) {
-        header->setUpdatesEnabled(updates);
+        if (header)
+            header->setUpdatesEnabled(updates);
         store.closeKey();
         throw;
     }
-    header->setUpdatesEnabled(updates);
+    if (header)
+        header->setUpdatesEnabled(updates);
 }
 
 } // namespace widgets::GridLayoutRecord

@@ -1,5 +1,6 @@
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
+#include "platform/settings/RegistryStore.h"
 #include "widgets/FlatGridView.h"
 #include "widgets/GridBehaviour.h"
 #include "widgets/GroupingGrid.h"
@@ -213,6 +214,34 @@ private slots:
         QCOMPARE(f.data.model.chosen().AsText(), QStringLiteral("(2)"));
         QTest::keyClick(f.grid.view(), Qt::Key_Space);
         QCOMPARE(f.data.model.chosen().AsText(), QStringLiteral("(2,6)"));
+    }
+
+    void flatLayoutRoundTrip()
+    {
+        const QString key = QStringLiteral("\\Software\\Veltar\\Forms\\Register\\FlatViewsTest");
+        RegistryStore().deleteKey(key);
+        {
+            ViewsFixture f;
+            f.grid.setObjectName(QStringLiteral("grdRegister"));
+            f.grid.setColumnWidth(f.column("Price"), 66);
+            f.grid.moveColumn(f.column("Pages"), 0);
+            f.grid.setColumnVisible(f.column("Category"), false);
+            f.grid.sortByColumn(f.column("Name"), Qt::DescendingOrder);
+            RegistryStore store;
+            f.grid.saveLayout(store, key);
+        }
+        ViewsFixture f;
+        f.grid.setObjectName(QStringLiteral("grdRegister"));
+        f.setGrouped(true); // loading ungroups first, then lays out the flat view
+        RegistryStore store;
+        f.grid.loadLayout(store, key);
+        QVERIFY(f.grid.isFlat());
+        QCOMPARE(f.grid.columnWidth(f.column("Price")), 66);
+        QCOMPARE(f.grid.columnPosition(f.column("Pages")), 0);
+        QVERIFY(!f.grid.isColumnVisible(f.column("Category")));
+        QCOMPARE(f.grid.model()->sortColumn(), f.column("Name"));
+        QCOMPARE(f.grid.model()->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(f.grid.header()->sortIndicatorSection(), f.column("Name"));
     }
 
     void theModelStaysSoundWhileTheViewsChange()
