@@ -4,10 +4,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "widgets/DatasetModel.h"
-#include "widgets/GridView.h"
+#include "widgets/GridBehaviour.h"
 #include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -147,11 +148,11 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     report("regroup by category again", seconds(timer));
 
-    grid.view()->sortByColumn(price, Qt::DescendingOrder);
+    grid.sortByColumn(price, Qt::DescendingOrder);
     QApplication::processEvents();
     report("sort by price inside the groups", seconds(timer));
 
-    grid.view()->sortByColumn(name, Qt::AscendingOrder);
+    grid.sortByColumn(name, Qt::AscendingOrder);
     QApplication::processEvents();
     report("sort by name (900000 texts)", seconds(timer));
 
@@ -170,5 +171,7 @@ int main(int argc, char **argv)
     std::printf("memory: dataset %ld KB, grid above it %ld KB (%.1f%%; model's own %zu KB)\n",
                 dataset, withGrid, 100.0 * double(withGrid) / double(dataset),
                 grid.model()->memoryUsed() / 1024);
+    std::printf("memory ratio (grid bytes above the dataset / dataset bytes) %.3f, %s view\n",
+                double(withGrid) / double(dataset), grid.isFlat() ? "flat" : "grouped");
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "BrowseGrid.h"
 
 #include "widgets/DatasetModel.h"
-#include "widgets/GridView.h"
+#include "widgets/GridBehaviour.h"
 #include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
 #include "widgets/TreeList.h"
@@ -10,34 +10,42 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+// The tree list's view; the grouping grid overrides what needs its own view.
+static QTreeView *treeOf(const IBrowseGrid &grid)
+{
+    return qobject_cast<QTreeView *>(grid.view());
+}
+
 void IBrowseGrid::bestFit()
 {
-    QTreeView *tree = view();
-    for (int column = 0; column < tree->header()->count(); ++column)
+    QTreeView *tree = treeOf(*this);
+    for (int column = 0; tree && column < tree->header()->count(); ++column)
         if (!tree->header()->isSectionHidden(column))
             tree->resizeColumnToContents(column);
 }
 
 bool IBrowseGrid::autoWidth() const
 {
-    const QHeaderView *header = view()->header();
-    return header->count() > 0 && header->sectionResizeMode(0) == QHeaderView::Stretch;
+    const QHeaderView *columns = header();
+    return columns->count() > 0 && columns->sectionResizeMode(0) == QHeaderView::Stretch;
 }
 
 void IBrowseGrid::setAutoWidth(bool on)
 {
-    view()->header()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    header()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
 bool IBrowseGrid::autoHeight() const
 {
-    return view()->wordWrap();
+    return treeOf(*this) && treeOf(*this)->wordWrap();
 }
 
 void IBrowseGrid::setAutoHeight(bool on)
 {
-    view()->setWordWrap(on);
-    view()->doItemsLayout();
+    if (QTreeView *tree = treeOf(*this)) {
+        tree->setWordWrap(on);
+        tree->doItemsLayout();
+    }
 }
 
 namespace {
@@ -46,7 +54,26 @@ class GroupingBrowseGrid : public IBrowseGrid {
 public:
     explicit GroupingBrowseGrid(widgets::GroupingGrid *grid) : m_grid(grid) {}
     QWidget *widget() const override { return m_grid; }
-    QTreeView *view() const override { return m_grid->view(); }
+    QAbstractItemView *view() const override { return m_grid->view(); }
+    QHeaderView *header() const override { return m_grid->header(); }
+    void setUpViews(const std::function<void(QAbstractItemView *)> &setup) override
+    {
+        m_grid->setViewSetup(setup);
+    }
+    QModelIndex indexBelow(const QModelIndex &index) const override
+    {
+        return m_grid->indexBelow(index);
+    }
+    QModelIndex indexAbove(const QModelIndex &index) const override
+    {
+        return m_grid->indexAbove(index);
+    }
+    void sortByColumn(int column, Qt::SortOrder order) override
+    {
+        m_grid->sortByColumn(column, order);
+    }
+    bool autoHeight() const override { return m_grid->autoHeight(); }
+    void setAutoHeight(bool on) override { m_grid->setAutoHeight(on); }
     bool isTreeList() const override { return false; }
     void setDataset(widgets::DatasetModel *dataset) override { m_grid->setDataset(dataset); }
     void refresh(qint64 id) override { m_grid->refresh(id); }
@@ -66,7 +93,7 @@ public:
         return m_grid->find(text, byColumn, upward, fromStart);
     }
     double rangeSum() const override { return m_grid->rangeSum(); }
-    void clearRange() override { m_grid->view()->clearRange(); }
+    void clearRange() override { m_grid->cells()->clearRange(); }
     void copySelection() override { m_grid->copySelection(); }
     void bestFit() override { m_grid->bestFit(); }
     QList<int> fixedColumns() const override { return m_grid->fixedColumns(); }
@@ -90,7 +117,20 @@ class TreeBrowseGrid : public IBrowseGrid {
 public:
     explicit TreeBrowseGrid(widgets::TreeList *tree) : m_tree(tree) {}
     QWidget *widget() const override { return m_tree; }
-    QTreeView *view() const override { return m_tree->view(); }
+    QAbstractItemView *view() const override { return m_tree->view(); }
+    QHeaderView *header() const override { return m_tree->view()->header(); }
+    QModelIndex indexBelow(const QModelIndex &index) const override
+    {
+        return m_tree->view()->indexBelow(index);
+    }
+    QModelIndex indexAbove(const QModelIndex &index) const override
+    {
+        return m_tree->view()->indexAbove(index);
+    }
+    void sortByColumn(int column, Qt::SortOrder order) override
+    {
+        m_tree->view()->sortByColumn(column, order);
+    }
     bool isTreeList() const override { return true; }
     void setDataset(widgets::DatasetModel *dataset) override { m_tree->setDataset(dataset); }
     void refresh(qint64 id) override { m_tree->refresh(id); }

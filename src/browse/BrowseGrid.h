@@ -3,9 +3,12 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
-class QTreeView;
+class QAbstractItemView;
+class QHeaderView;
+class QModelIndex;
 class QWidget;
 
 namespace widgets {
@@ -20,7 +23,17 @@ class IBrowseGrid {
 public:
     virtual ~IBrowseGrid() = default;
     virtual QWidget *widget() const = 0;
-    virtual QTreeView *view() const = 0;
+    virtual QAbstractItemView *view() const = 0; // the view shown now
+    virtual QHeaderView *header() const = 0;     // its column header
+    // Runs setup on every view the grid shows, now and later (a grid may make a new view).
+    virtual void setUpViews(const std::function<void(QAbstractItemView *)> &setup)
+    {
+        setup(view());
+    }
+    // The row shown below / above index (invalid at the ends).
+    virtual QModelIndex indexBelow(const QModelIndex &index) const = 0;
+    virtual QModelIndex indexAbove(const QModelIndex &index) const = 0;
+    virtual void sortByColumn(int column, Qt::SortOrder order) = 0;
     virtual bool isTreeList() const = 0;
 
     virtual void setDataset(widgets::DatasetModel *dataset) = 0;
@@ -43,8 +56,8 @@ public:
     virtual QList<int> fixedColumns() const { return {}; }
     bool autoWidth() const;
     void setAutoWidth(bool on);
-    bool autoHeight() const;
-    void setAutoHeight(bool on);
+    virtual bool autoHeight() const;
+    virtual void setAutoHeight(bool on);
 
     // Footer summary of a dataset column.
     virtual widgets::SummaryType footerSummary(int column) const = 0;

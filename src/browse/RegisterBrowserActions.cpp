@@ -9,21 +9,10 @@
 #include "widgets/DatasetModel.h"
 
 #include <QHeaderView>
-#include <QTableView>
-#include <QTreeView>
 
 namespace {
 
 const QString kIdField = QStringLiteral("id");
-
-QHeaderView *columnHeaderOf(QAbstractItemView *view)
-{
-    if (auto *tree = qobject_cast<QTreeView *>(view))
-        return tree->header();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return nullptr;
-}
 
 } // namespace
 
@@ -62,7 +51,7 @@ void TFormRegisterBrowserBase::keepIdFieldShown()
 
 void TFormRegisterBrowserBase::ShowIdColumn()
 {
-    QHeaderView *header = m_grid ? columnHeaderOf(m_grid->view()) : nullptr;
+    QHeaderView *header = m_grid ? m_grid->header() : nullptr;
     if (!header || !RegisterQuery->isOpen())
         return;
     int column = m_dataset->columnOfField(kIdField);

@@ -324,11 +324,10 @@ void TFormRegisterBrowserBase::deleteOne()
                                 : QStringLiteral("Вы хотите удалить запись?")))
         return;
     // The row to focus afterwards: the next data row, else the one before.
-    QTreeView *view = m_grid->view();
     auto neighbour = [&](bool below) -> qint64 {
-        QModelIndex index = view->currentIndex();
+        QModelIndex index = m_grid->view()->currentIndex();
         while (true) {
-            index = below ? view->indexBelow(index) : view->indexAbove(index);
+            index = below ? m_grid->indexBelow(index) : m_grid->indexAbove(index);
             if (!index.isValid())
                 return -1;
             const int source = index.data(widgets::SourceRowRole).toInt();

@@ -66,8 +66,8 @@ void DesignerModel::Load(const DesignedGrid &grid)
 {
     beginResetModel();
     m_rows.clear();
-    if (grid.view && grid.view->model()) {
-        const QHeaderView *header = grid.view->header();
+    if (grid.view && grid.header && grid.view->model()) {
+        const QHeaderView *header = grid.header;
         for (int position = 0; position < header->count(); ++position) {
             const int column = header->logicalIndex(position);
             if (grid.fixedColumns.contains(column))
@@ -83,12 +83,12 @@ void DesignerModel::Load(const DesignedGrid &grid)
 
 void DesignerModel::Apply(const DesignedGrid &grid) const
 {
-    if (!grid.view)
+    if (!grid.view || !grid.header)
         return;
     for (const Row &row : m_rows) {
         if (grid.dataset)
             grid.dataset->setColumnAlignment(row.column, alignmentOf(row.alignment));
-        grid.view->header()->setSectionHidden(row.column, !row.visible);
+        grid.header->setSectionHidden(row.column, !row.visible);
     }
     grid.view->viewport()->update();
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 class QPushButton;
+class QAbstractItemView;
+class QHeaderView;
 class QTreeView;
 
 namespace widgets {
@@ -13,7 +15,8 @@ class DatasetModel;
 // The columns a designer edits: the grid's view (order, captions, visibility) and its dataset
 // (alignment). Fixed columns are the grid's own and are not offered.
 struct DesignedGrid {
-    QTreeView *view = nullptr;
+    QAbstractItemView *view = nullptr;
+    QHeaderView *header = nullptr; // the view's column header
     widgets::DatasetModel *dataset = nullptr;
     QList<int> fixedColumns;
 };

@@ -2,25 +2,11 @@
 
 #include "BrowseGrid.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GridBehaviour.h"
 #include "widgets/RecordCard.h"
 
 #include <QHeaderView>
-#include <QTableView>
-#include <QTreeView>
 #include <QVBoxLayout>
-
-namespace {
-
-QHeaderView *columnHeaderOf(QAbstractItemView *view)
-{
-    if (auto *tree = qobject_cast<QTreeView *>(view))
-        return tree->header();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return nullptr;
-}
-
-} // namespace
 
 TFormQuickInfo::TFormQuickInfo(QWidget *parent)
     : QWidget(parent), insQuickInfo(new widgets::RecordCard(this))
@@ -46,11 +32,6 @@ void TFormQuickInfo::Attach(IBrowseGrid *grid, widgets::DatasetModel *dataset)
     m_connections.clear();
     m_grid = grid;
     m_dataset = dataset;
-    if (QHeaderView *columns = header())
-        // Only a header dropped among the headers moves its section; one dropped outside or
-        // on the group panel is the grid's business.
-        m_connections << connect(columns, &QHeaderView::sectionMoved, this,
-                                 &TFormQuickInfo::RebuildRows);
     if (m_dataset)
         m_connections << connect(m_dataset, &QAbstractItemModel::modelReset, this,
                                  &TFormQuickInfo::onDatasetReset);
@@ -59,7 +40,7 @@ void TFormQuickInfo::Attach(IBrowseGrid *grid, widgets::DatasetModel *dataset)
 
 QHeaderView *TFormQuickInfo::header() const
 {
-    return m_grid ? columnHeaderOf(m_grid->view()) : nullptr;
+    return m_grid ? widgets::columnHeaderOf(m_grid->view()) : nullptr;
 }
 
 QList<widgets::CardRow> TFormQuickInfo::gridRows() const

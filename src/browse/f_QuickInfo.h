@@ -14,7 +14,7 @@ class DatasetModel;
 // "Информация": the current row of a browser's grid as a record card, one row per grid column
 // the grid does not keep for itself, in the grid's column order, hidden columns included.
 // Dragging a card row onto another moves the grid column; moving a grid header among the
-// headers reorders the card.
+// headers reorders the card (the browser wires every view's header to RebuildRows).
 class TFormQuickInfo : public QWidget {
     Q_OBJECT
 public:

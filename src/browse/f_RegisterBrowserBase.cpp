@@ -17,6 +17,7 @@
 #include "rights/RightConstraints.h"
 #include "shell/ConnectInfo.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GridBehaviour.h"
 #include "widgets/RecordCard.h"
 
 #include <QAction>
@@ -430,21 +431,28 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
     QWidget *widget = m_grid->widget();
     panGrid->layout()->addWidget(widget);
     widget->setContextMenuPolicy(Qt::NoContextMenu);
-    m_grid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        pmRegister->popup(m_grid->view()->viewport()->mapToGlobal(pos));
-    });
     // The browser's actions carry the grid's keys; the grid's own shortcuts would be ambiguous.
     for (QObject *child : widget->findChildren<QObject *>())
         if (child->metaObject()->className() == QByteArray("QShortcut"))
             child->setProperty("enabled", false);
     m_grid->setDataset(m_dataset);
     frmQuickInfo->Attach(m_grid.get(), m_dataset);
+    // The views of a grid share one selection model, so the current row has one signal.
     connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { afterRowChange(); });
-    connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (m_grid->currentRow() >= 0 && actEdit->isEnabled())
-            actEdit->trigger();
+    m_grid->setUpViews([this](QAbstractItemView *view) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
+            pmRegister->popup(view->viewport()->mapToGlobal(pos));
+        });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+            if (m_grid->currentRow() >= 0 && actEdit->isEnabled())
+                actEdit->trigger();
+        });
+        // Only a header dropped among the headers moves its section; one dropped outside or
+        // on the group panel is the grid's business.
+        connect(widgets::columnHeaderOf(view), &QHeaderView::sectionMoved, frmQuickInfo,
+                &TFormQuickInfo::RebuildRows);
     });
     connect(m_dataset, &widgets::DatasetModel::chosenChanged, this,
             &TFormRegisterBrowserBase::UpdateActions);
@@ -715,7 +723,7 @@ void TFormRegisterBrowserBase::DesignColumns()
     if (!m_grid)
         return;
     TFormDesigner designer(this);
-    designer.Load({m_grid->view(), m_dataset, m_grid->fixedColumns()});
+    designer.Load({m_grid->view(), m_grid->header(), m_dataset, m_grid->fixedColumns()});
     runDialog(designer);
     m_grid->clearRange();
     frmQuickInfo->RebuildRows();

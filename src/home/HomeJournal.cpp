@@ -90,7 +90,7 @@ void THomeJournal::ApplyDesign()
     if (sorted.isEmpty())
         return;
     const QList<int> columns = sorted.values();
-    Grid()->view()->sortByColumn(columns.first(), Qt::AscendingOrder);
+    Grid()->sortByColumn(columns.first(), Qt::AscendingOrder);
     if (auto *model = qobject_cast<widgets::GroupingModel *>(Grid()->view()->model()))
         model->sortThenBy(columns.first(), Qt::AscendingOrder, columns.mid(1));
 }

@@ -1,11 +1,13 @@
 #include "GridDelegate.h"
 
 #include "DatasetModel.h"
-#include "GridView.h"
+#include "GridBehaviour.h"
+
+#include <QAbstractItemView>
 
 namespace widgets {
 
-GridDelegate::GridDelegate(GridView *view) : QStyledItemDelegate(view), m_view(view) {}
+GridDelegate::GridDelegate(GridBehaviour *grid) : QStyledItemDelegate(grid->view()), m_grid(grid) {}
 
 QSize GridDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -20,17 +22,17 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     QStyledItemDelegate::initStyleOption(option, index);
     const int source = index.data(SourceRowRole).toInt();
     if (index.data(RowKindRole).toInt() == int(RowKind::GroupFooter)) {
-        option->backgroundBrush = m_view->palette().alternateBase();
+        option->backgroundBrush = m_grid->view()->palette().alternateBase();
         return;
     }
-    DatasetModel *dataset = m_view->dataset();
+    DatasetModel *dataset = m_grid->dataset();
     if (!dataset || source < 0)
         return;
-    const bool focused = index == m_view->currentIndex();
+    const bool focused = index == m_grid->view()->currentIndex();
     CellStyle style;
     if (!focused && dataset->isDeleted(source))
         style.background = QColor(192, 192, 192);
-    if (!focused && m_view->cellInRange(index))
+    if (!focused && m_grid->cellInRange(index))
         style.background = QColor(217, 217, 242);
     if (const ICellStyler *styler = dataset->cellStyler())
         styler->styleCell(source, index.column(), focused, style);

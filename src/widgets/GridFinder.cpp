@@ -36,9 +36,9 @@ QModelIndex previousNode(const QAbstractItemModel *model, const QModelIndex &nod
     return node.parent();
 }
 
-bool matches(QTreeView *view, const QModelIndex &node, int column, const QString &text)
+bool matches(const QHeaderView *header, const QModelIndex &node, int column, const QString &text)
 {
-    if (view->header()->isSectionHidden(column))
+    if (header->isSectionHidden(column))
         return false;
     const QModelIndex cell = node.siblingAtColumn(column);
     if (cell.data(RowKindRole).toInt() != int(RowKind::Data))
@@ -48,7 +48,8 @@ bool matches(QTreeView *view, const QModelIndex &node, int column, const QString
 
 } // namespace
 
-bool find(QTreeView *view, const QString &text, bool byColumn, bool upward, bool fromStart)
+bool find(QAbstractItemView *view, const QHeaderView *header, const QString &text, bool byColumn,
+          bool upward, bool fromStart)
 {
     const QAbstractItemModel *model = view->model();
     if (!model || text.isEmpty() || model->rowCount() == 0)
@@ -77,9 +78,10 @@ bool find(QTreeView *view, const QString &text, bool byColumn, bool upward, bool
                 break;
         }
         testFirst = false;
-        if (matches(view, node, column, text)) {
-            for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
-                view->expand(p);
+        if (matches(header, node, column, text)) {
+            if (auto *tree = qobject_cast<QTreeView *>(view))
+                for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+                    tree->expand(p);
             const QModelIndex cell = node.siblingAtColumn(column);
             view->setCurrentIndex(cell);
             view->scrollTo(cell);

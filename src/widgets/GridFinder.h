@@ -1,7 +1,8 @@
 #pragma once
 #include <QString>
 
-class QTreeView;
+class QAbstractItemView;
+class QHeaderView;
 
 namespace widgets {
 
@@ -10,7 +11,8 @@ namespace widgets {
 // value contains the text, ignoring case. The found cell is focused (its parents expanded).
 namespace GridFinder {
 
-bool find(QTreeView *view, const QString &text, bool byColumn, bool upward, bool fromStart);
+bool find(QAbstractItemView *view, const QHeaderView *header, const QString &text, bool byColumn,
+          bool upward, bool fromStart);
 
 } // namespace GridFinder
 } // namespace widgets

@@ -8,14 +8,23 @@
 
 namespace widgets {
 
-GridFooter::GridFooter(QHeaderView *header, QWidget *parent) : QWidget(parent), m_header(header)
+GridFooter::GridFooter(QHeaderView *header, QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setHeader(header);
+}
+
+void GridFooter::setHeader(QHeaderView *header)
+{
+    if (m_header)
+        disconnect(m_header, nullptr, this, nullptr);
+    m_header = header;
     auto repaint = [this] { update(); };
     connect(header, &QHeaderView::sectionResized, this, repaint);
     connect(header, &QHeaderView::sectionMoved, this, repaint);
     connect(header, &QHeaderView::geometriesChanged, this, repaint);
     connect(header, &QHeaderView::sectionCountChanged, this, repaint);
+    update();
 }
 
 void GridFooter::setModel(GroupingModel *model)

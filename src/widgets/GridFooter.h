@@ -13,6 +13,7 @@ class GridFooter : public QWidget {
     Q_OBJECT
 public:
     GridFooter(QHeaderView *header, QWidget *parent = nullptr);
+    void setHeader(QHeaderView *header); // the header whose columns the texts follow
     void setModel(GroupingModel *model);
     // Where the texts come from when there is no grouping model (tree lists).
     void setTextSource(std::function<QString(int)> source);
@@ -30,7 +31,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QHeaderView *m_header;
+    QHeaderView *m_header = nullptr;
     GroupingModel *m_model = nullptr;
     std::function<QString(int)> m_source;
     int m_margin = 0;

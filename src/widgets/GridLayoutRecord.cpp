@@ -3,6 +3,7 @@
 #include "platform/settings/RegistryStore.h"
 
 #include <QHeaderView>
+#include <QPointer>
 #include <map>
 
 namespace widgets::GridLayoutRecord {
@@ -54,8 +55,9 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
 {
     if (!store.keyExists(key))
         return;
-    QHeaderView *header = target.layoutHeader();
-    const bool updates = header->updatesEnabled();
+    // Ungrouping may change the view, and with it the header (the old one may be deleted).
+    QPointer<QHeaderView> header = target.layoutHeader();
+    bool updates = header->updatesEnabled();
     header->setUpdatesEnabled(false);
     try {
         store.openKey(key, false);
@@ -73,6 +75,13 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
             if (store.valueExists(QStringLiteral("ShowRowFooter")))
                 target.setGroupFootersVisible(store.readBool(QStringLiteral("ShowRowFooter")));
             target.setGroupColumns({});
+            if (QHeaderView *shown = target.layoutHeader(); shown != header) {
+                if (header)
+                    header->setUpdatesEnabled(updates);
+                header = shown;
+                updates = header->updatesEnabled();
+                header->setUpdatesEnabled(false);
+            }
         }
         std::map<int, int> groupAt, columnAt; // level / position -> column
         int sortColumn = -1;
@@ -117,11 +126,13 @@ void load(RegistryStore &store, const QString &key, ILayoutTarget &target)
             target.setSort(sortColumn, sortOrder);
         store.closeKey();
     } catch (...) {
-        header->setUpdatesEnabled(updates);
+        if (header)
+            header->setUpdatesEnabled(updates);
         store.closeKey();
         throw;
     }
-    header->setUpdatesEnabled(updates);
+    if (header)
+        header->setUpdatesEnabled(updates);
 }
 
 } // namespace widgets::GridLayoutRecord

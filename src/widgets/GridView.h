@@ -1,39 +1,17 @@
 #pragma once
-#include "CellRange.h"
-
 #include <QTreeView>
 
 namespace widgets {
 
-class DatasetModel;
-class GroupingModel;
+class GridBehaviour;
 
-// The tree view of a grouping grid: uniform row heights, group rows drawn across the whole
-// width, the cell range dragged with the mouse, check marks toggled on the state image, and
-// a hint with the full text of a cell that does not fit.
+// The view of a grouped grid: uniform row heights, group rows drawn across the whole width;
+// the cell range, check marks and hints are the shared grid behaviour.
 class GridView : public QTreeView {
     Q_OBJECT
 public:
     explicit GridView(QWidget *parent = nullptr);
-
-    GroupingModel *groupingModel() const;
-    DatasetModel *dataset() const;
-
-    const CellRange &range() const { return m_range; }
-    void clearRange();
-    // Sets the range from two cells with the same parent (for the owner and tests).
-    void setRange(const QModelIndex &anchor, const QModelIndex &end);
-    double rangeSum() const;
-    // Lines as put on the clipboard: the focused cell, or the range with its captions.
-    QStringList selectionLines() const;
-    bool cellInRange(const QModelIndex &index) const;
-
-    // The text the hint shows over a point of the viewport; empty when the cell fits.
-    QString hintTextAt(const QPoint &pos) const;
-
-signals:
-    void rangeChanged();
-    void footerMenuRequested(const QModelIndex &groupFooterCell, const QPoint &globalPos);
+    GridBehaviour *behaviour() const { return m_behaviour; }
 
 protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option,
@@ -47,11 +25,9 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    void trackRangeEnd();
-    bool onStateImage(const QModelIndex &index, const QPoint &pos) const;
     int depthOf(const QModelIndex &index) const;
 
-    CellRange m_range;
+    GridBehaviour *m_behaviour;
 };
 
 } // namespace widgets

@@ -3,6 +3,8 @@
 #include "CellFormat.h"
 #include "ColumnMime.h"
 #include "DatasetModel.h"
+#include "FlatGridView.h"
+#include "GridBehaviour.h"
 #include "GridDelegate.h"
 #include "GridFinder.h"
 #include "GridFooter.h"
@@ -17,6 +19,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,12 +27,15 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace widgets {
 
 GroupingGrid::GroupingGrid(QWidget *parent)
-    : QWidget(parent), m_model(new GroupingModel(this)), m_view(new GridView(this)),
-      m_panel(new GroupPanel(this)), m_footer(new GridFooter(m_view->header(), this))
+    : QWidget(parent), m_model(new GroupingModel(this)),
+      m_selection(new QItemSelectionModel(m_model, this)), m_flat(new FlatGridView(this)),
+      m_view(m_flat), m_panel(new GroupPanel(this)),
+      m_footer(new GridFooter(m_flat->horizontalHeader(), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,39 +43,21 @@ GroupingGrid::GroupingGrid(QWidget *parent)
     buildSearchBar();
     layout->addWidget(m_searchBar);
     layout->addWidget(m_panel);
-    layout->addWidget(m_view, 1);
+    layout->addWidget(m_flat, 1);
     layout->addWidget(m_footer);
 
-    m_view->setItemDelegate(new GridDelegate(m_view));
-    m_view->setModel(m_model);
-    m_view->setSortingEnabled(true);
-    m_view->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_view->header()->setSortIndicatorClearable(true);
+    setUpView(m_flat, m_flat->behaviour());
+    attachModel(m_flat);
+    m_flat->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_footer->setModel(m_model);
-    m_footer->setLeftMargin(m_view->frameWidth());
+    m_footer->setLeftMargin(m_flat->frameWidth());
 
     connect(m_panel, &GroupPanel::groupRequested, this,
             [this](int column, int level) { groupByColumn(column, level); });
     connect(m_model, &GroupingModel::groupingChanged, this, &GroupingGrid::updateGroupPanel);
-    connect(m_view, &GridView::rangeChanged, this, &GroupingGrid::onRangeChanged);
-    connect(m_view, &GridView::footerMenuRequested, this,
-            [this](const QModelIndex &cell, const QPoint &pos) {
-                footerMenu(cell.column(), true)->popup(pos);
-            });
-    connect(m_footer, &GridFooter::menuRequested, this,
-            [this](int column, const QPoint &pos) { footerMenu(column, false)->popup(pos); });
-    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
-            qOverload<>(&QWidget::update));
-    connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
-        const int row = m_model->sourceRow(index);
-        if (row >= 0)
-            emit rowActivated(row);
-    });
-    m_view->header()->viewport()->installEventFilter(this);
-    m_view->header()->viewport()->setAcceptDrops(true);
 
     auto *copy =
-        new QShortcut(QKeySequence::Copy, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(copy, &QShortcut::activated, this, &GroupingGrid::copySelection);
     auto *show = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this, nullptr, nullptr,
                                Qt::WidgetWithChildrenShortcut);
@@ -84,6 +72,114 @@ GroupingGrid::GroupingGrid(QWidget *parent)
                                    Qt::WidgetWithChildrenShortcut);
     connect(previous, &QShortcut::activated, this, [this] { findNext(!m_upward->isChecked()); });
     updateGroupPanel();
+}
+
+void GroupingGrid::setUpView(QAbstractItemView *view, GridBehaviour *behaviour)
+{
+    view->setItemDelegate(new GridDelegate(behaviour));
+    // The grid sorts the model itself, so handing the model from one view to the other never
+    // sorts it again.
+    QHeaderView *header = columnHeaderOf(view);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorClearable(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            &GroupingGrid::onSortIndicatorChanged);
+    connect(behaviour, &GridBehaviour::rangeChanged, this, &GroupingGrid::onRangeChanged);
+    connect(behaviour, &GridBehaviour::footerMenuRequested, this,
+            [this](const QModelIndex &cell, const QPoint &pos) {
+                footerMenu(cell.column(), true)->popup(pos);
+            });
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
+    connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int row = m_model->sourceRow(index);
+        if (row >= 0)
+            emit rowActivated(row);
+    });
+    header->viewport()->installEventFilter(this);
+    header->viewport()->setAcceptDrops(true);
+    if (m_viewSetup)
+        m_viewSetup(view);
+}
+
+GridView *GroupingGrid::makeTree()
+{
+    auto *tree = new GridView(this);
+    tree->hide();
+    static_cast<QVBoxLayout *>(layout())->insertWidget(layout()->indexOf(m_flat) + 1, tree, 1);
+    setUpView(tree, tree->behaviour());
+    static_cast<GridDelegate *>(tree->itemDelegate())->setRowHeight(m_rowHeight);
+    return tree;
+}
+
+void GroupingGrid::dropTree()
+{
+    // A tree keeps the capacity of its item list for good, so a flat grid keeps no tree.
+    // Inside an event of the tree's own header it goes once that event is over.
+    GridView *tree = std::exchange(m_tree, nullptr);
+    if (m_inHeaderEvent)
+        tree->deleteLater();
+    else
+        delete tree;
+}
+
+void GroupingGrid::setViewSetup(std::function<void(QAbstractItemView *)> setup)
+{
+    m_viewSetup = std::move(setup);
+    if (!m_viewSetup)
+        return;
+    for (QAbstractItemView *view : views())
+        m_viewSetup(view);
+}
+
+void GroupingGrid::attachModel(QAbstractItemView *view)
+{
+    QItemSelectionModel *unused = view->selectionModel();
+    view->setModel(m_model);
+    QItemSelectionModel *created = view->selectionModel();
+    view->setSelectionModel(m_selection);
+    for (QItemSelectionModel *own : {unused, created})
+        if (own && own != m_selection && own->parent() == view)
+            own->deleteLater();
+}
+
+void GroupingGrid::detachModel(QAbstractItemView *view)
+{
+    // A view without the model keeps nothing per row.
+    view->setModel(nullptr);
+}
+
+void GroupingGrid::showView(bool grouped)
+{
+    if (grouped == (m_view == m_tree))
+        return;
+    if (grouped)
+        m_tree = makeTree();
+    QAbstractItemView *next = grouped ? static_cast<QAbstractItemView *>(m_tree) : m_flat;
+    QAbstractItemView *previous = m_view;
+    const bool focused = previous->hasFocus();
+    cells()->clearRange();
+    const QByteArray columns = header()->saveState();
+    m_switching = true;
+    attachModel(next);
+    columnHeaderOf(next)->restoreState(columns);
+    m_switching = false;
+    if (auto *tree = qobject_cast<QTreeView *>(next))
+        tree->setWordWrap(m_autoHeight);
+    else
+        m_flat->setWordWrap(m_autoHeight);
+    m_view = next;
+    m_footer->setHeader(header());
+    next->show();
+    previous->hide();
+    detachModel(previous);
+    if (previous == m_tree)
+        dropTree();
+    if (focused)
+        next->setFocus();
+    if (m_selection->currentIndex().isValid())
+        next->scrollTo(m_selection->currentIndex());
 }
 
 GroupingGrid::~GroupingGrid() = default;
@@ -114,6 +210,7 @@ void GroupingGrid::setDataset(DatasetModel *dataset)
 {
     m_dataset = dataset;
     m_model->setSourceModel(dataset);
+    showView(!m_model->groupColumns().isEmpty());
     applyDefaultWidths();
     updateGroupPanel();
 }
@@ -121,14 +218,14 @@ void GroupingGrid::setDataset(DatasetModel *dataset)
 void GroupingGrid::applyDefaultWidths()
 {
     for (int column = 0; column < m_model->columnCount(); ++column)
-        m_view->header()->resizeSection(column, 150);
+        header()->resizeSection(column, 150);
 }
 
 void GroupingGrid::refresh(qint64 id)
 {
     const int column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
     const int columns = m_model->columnCount();
-    m_view->clearRange();
+    cells()->clearRange();
     m_dataset->refresh();
     if (m_model->columnCount() != columns)
         applyDefaultWidths();
@@ -164,8 +261,9 @@ void GroupingGrid::setCurrentSourceRow(int row, int column)
     if (column < 0)
         column = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : 0;
     const QModelIndex index = m_model->indexOfSourceRow(row, column);
-    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
-        m_view->expand(p);
+    if (m_view == m_tree)
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            m_tree->expand(p);
     m_view->setCurrentIndex(index);
     m_view->scrollTo(index);
 }
@@ -173,17 +271,26 @@ void GroupingGrid::setCurrentSourceRow(int row, int column)
 void GroupingGrid::groupByColumn(int column, int level)
 {
     const qint64 id = currentId();
+    const int focused = m_view->currentIndex().column();
     m_model->addGroupColumn(column, level);
-    if (id >= 0)
-        locateId(id);
+    relocate(id, focused);
+}
+
+void GroupingGrid::relocate(qint64 id, int column)
+{
+    const int row = m_dataset && id >= 0 ? m_dataset->rowOfId(id) : -1;
+    if (row >= 0)
+        setCurrentSourceRow(row, column);
 }
 
 void GroupingGrid::ungroupColumn(int column)
 {
     const qint64 id = currentId();
+    const int focused = m_view->currentIndex().column();
+    if (m_model->groupColumns() == QList<int>{column})
+        showFlatBeforeUngrouping();
     m_model->removeGroupColumn(column);
-    if (id >= 0)
-        locateId(id);
+    relocate(id, focused);
 }
 
 QList<int> GroupingGrid::groupColumns() const
@@ -193,11 +300,26 @@ QList<int> GroupingGrid::groupColumns() const
 
 void GroupingGrid::setGroupColumns(const QList<int> &columns)
 {
+    const int count = m_dataset ? m_dataset->columnCount() : 0;
+    if (std::none_of(columns.begin(), columns.end(),
+                     [count](int column) { return column >= 0 && column < count; }))
+        showFlatBeforeUngrouping();
     m_model->setGroupColumns(columns);
+}
+
+void GroupingGrid::showFlatBeforeUngrouping()
+{
+    // The tree must never lay out the flat rows: it would keep an item for each of them
+    // (and its list keeps that capacity even when emptied).
+    if (m_dataset)
+        showView(false);
 }
 
 void GroupingGrid::updateGroupPanel()
 {
+    // Grouping changes the view before anyone goes to a row again.
+    if (m_dataset)
+        showView(!m_model->groupColumns().isEmpty());
     QStringList captions;
     for (int column : m_model->groupColumns())
         captions << columnCaption(column);
@@ -299,63 +421,66 @@ QMenu *GroupingGrid::footerMenu(int column, bool forGroup)
 
 void GroupingGrid::expandAll()
 {
-    m_view->expandAll();
+    if (m_view == m_tree)
+        m_tree->expandAll();
 }
 
 void GroupingGrid::collapseAll()
 {
-    m_view->collapseAll();
+    if (m_view == m_tree)
+        m_tree->collapseAll();
 }
 
 void GroupingGrid::setColumnVisible(int column, bool visible)
 {
-    m_view->header()->setSectionHidden(column, !visible);
+    header()->setSectionHidden(column, !visible);
 }
 
 bool GroupingGrid::isColumnVisible(int column) const
 {
-    return !m_view->header()->isSectionHidden(column);
+    return !header()->isSectionHidden(column);
 }
 
 void GroupingGrid::setColumnWidth(int column, int width)
 {
-    m_view->header()->resizeSection(column, width);
+    header()->resizeSection(column, width);
 }
 
 int GroupingGrid::columnWidth(int column) const
 {
-    return m_view->header()->sectionSize(column);
+    return header()->sectionSize(column);
 }
 
 void GroupingGrid::moveColumn(int column, int position)
 {
-    m_view->header()->moveSection(m_view->header()->visualIndex(column), position);
+    header()->moveSection(header()->visualIndex(column), position);
 }
 
 int GroupingGrid::columnPosition(int column) const
 {
-    return m_view->header()->visualIndex(column);
+    return header()->visualIndex(column);
 }
 
 void GroupingGrid::bestFit()
 {
     for (int column = 0; column < m_model->columnCount(); ++column)
-        if (!m_view->header()->isSectionHidden(column))
-            m_view->resizeColumnToContents(column);
+        if (!header()->isSectionHidden(column))
+            m_view == m_tree ? m_tree->resizeColumnToContents(column)
+                             : m_flat->resizeColumnToContents(column);
 }
 
 void GroupingGrid::setFixedColumns(const QList<int> &columns)
 {
     m_fixed = columns;
     for (int column : columns) {
-        m_view->header()->setSectionHidden(column, true);
-        moveColumn(column, m_view->header()->count() - 1);
+        header()->setSectionHidden(column, true);
+        moveColumn(column, header()->count() - 1);
     }
 }
 
 double GroupingGrid::rangeSum() const
 {
-    return m_view->rangeSum();
+    return cells()->rangeSum();
 }
 
 QString GroupingGrid::statusText() const
@@ -376,7 +501,7 @@ void GroupingGrid::onRangeChanged()
 QString GroupingGrid::selectionText() const
 {
     QString text;
-    for (const QString &line : m_view->selectionLines())
+    for (const QString &line : cells()->selectionLines())
         text += line + QStringLiteral("\r\n");
     return text;
 }
@@ -388,7 +513,7 @@ void GroupingGrid::copySelection()
 
 bool GroupingGrid::find(const QString &text, bool byColumn, bool upward, bool fromStart)
 {
-    return GridFinder::find(m_view, text, byColumn, upward, fromStart);
+    return GridFinder::find(m_view, header(), text, byColumn, upward, fromStart);
 }
 
 bool GroupingGrid::findNext(bool upward)
@@ -409,7 +534,7 @@ void GroupingGrid::hideSearchBar()
 
 bool GroupingGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    QHeaderView *header = m_view->header();
+    QHeaderView *header = this->header();
     if (watched != header->viewport())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -454,7 +579,9 @@ bool GroupingGrid::eventFilter(QObject *watched, QEvent *event)
         const int column = columnOfMime(drop->mimeData());
         if (column >= 0) {
             drop->acceptProposedAction();
+            m_inHeaderEvent = true;
             ungroupColumn(column);
+            m_inHeaderEvent = false;
             return true;
         }
         break;
@@ -478,7 +605,7 @@ void GroupingGrid::loadLayout(RegistryStore &store, const QString &parentKey)
 
 QHeaderView *GroupingGrid::layoutHeader() const
 {
-    return m_view->header();
+    return header();
 }
 
 QString GroupingGrid::columnCaption(int column) const
@@ -499,19 +626,21 @@ void GroupingGrid::setColumnAlignment(int column, int alignment)
 
 bool GroupingGrid::autoWidth() const
 {
-    return m_view->header()->count() > 0 &&
-           m_view->header()->sectionResizeMode(0) == QHeaderView::Stretch;
+    return header()->count() > 0 && header()->sectionResizeMode(0) == QHeaderView::Stretch;
 }
 
 void GroupingGrid::setAutoWidth(bool on)
 {
-    m_view->header()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    header()->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
 }
 
 void GroupingGrid::setAutoHeight(bool on)
 {
     m_autoHeight = on;
-    m_view->setWordWrap(on);
+    if (m_tree)
+        m_tree->setWordWrap(on);
+    m_flat->setWordWrap(on);
+    m_view->doItemsLayout();
 }
 
 int GroupingGrid::rowHeight() const
@@ -522,7 +651,10 @@ int GroupingGrid::rowHeight() const
 
 void GroupingGrid::setRowHeight(int height)
 {
-    static_cast<GridDelegate *>(m_view->itemDelegate())->setRowHeight(height);
+    m_rowHeight = height;
+    for (QAbstractItemView *view : views())
+        static_cast<GridDelegate *>(view->itemDelegate())->setRowHeight(height);
+    m_flat->setRowHeight(height);
     m_view->doItemsLayout();
 }
 
@@ -538,11 +670,58 @@ Qt::SortOrder GroupingGrid::sortOrder() const
 
 void GroupingGrid::setSort(int column, Qt::SortOrder order)
 {
-    QHeaderView *header = m_view->header();
+    QHeaderView *header = this->header();
     if (header->sortIndicatorSection() != column || header->sortIndicatorOrder() != order)
-        header->setSortIndicator(column, order); // the view sorts the model
+        header->setSortIndicator(column, order); // onSortIndicatorChanged sorts the model
     else
         m_model->sort(column, order);
+}
+
+void GroupingGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    setSort(column, order);
+}
+
+void GroupingGrid::onSortIndicatorChanged(int column, Qt::SortOrder order)
+{
+    if (!m_switching && sender() == header())
+        m_model->sort(column, order);
+}
+
+QHeaderView *GroupingGrid::header() const
+{
+    return columnHeaderOf(m_view);
+}
+
+GridBehaviour *GroupingGrid::cells() const
+{
+    return m_view == m_tree ? m_tree->behaviour() : m_flat->behaviour();
+}
+
+bool GroupingGrid::isFlat() const
+{
+    return m_view == m_flat;
+}
+
+QList<QAbstractItemView *> GroupingGrid::views() const
+{
+    if (m_tree)
+        return {m_flat, m_tree};
+    return {m_flat};
+}
+
+QModelIndex GroupingGrid::indexBelow(const QModelIndex &index) const
+{
+    if (m_view == m_tree)
+        return m_tree->indexBelow(index);
+    return index.isValid() ? index.sibling(index.row() + 1, index.column()) : QModelIndex();
+}
+
+QModelIndex GroupingGrid::indexAbove(const QModelIndex &index) const
+{
+    if (m_view == m_tree)
+        return m_tree->indexAbove(index);
+    return index.isValid() ? index.sibling(index.row() - 1, index.column()) : QModelIndex();
 }
 
 } // namespace widgets

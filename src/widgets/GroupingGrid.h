@@ -4,7 +4,10 @@
 #include "shell/f_Layout.h"
 
 #include <QWidget>
+#include <functional>
 
+class QAbstractItemView;
+class QItemSelectionModel;
 class QLineEdit;
 class QMenu;
 class QToolBar;
@@ -13,6 +16,8 @@ class QAction;
 namespace widgets {
 
 class DatasetModel;
+class FlatGridView;
+class GridBehaviour;
 class GridFooter;
 class GridView;
 class GroupPanel;
@@ -23,6 +28,8 @@ class GroupingModel;
 // a summary footer and group footers (menu: "Сумма", "Среднее", "Максимум", "Минимум",
 // "Количество", "Нет"), the cell range with its sum, Ctrl+C, the search bar (Ctrl+F, F3,
 // Shift+F3, Alt+F) and the layout record kept under the grid's object name.
+// Rows are shown in a flat table while nothing is grouped and in a tree once grouped; both
+// views share the model, the current cell and the column layout, so the switch is unseen.
 class GroupingGrid : public QWidget, public ILayoutPersistent, private ILayoutTarget {
     Q_OBJECT
 public:
@@ -32,7 +39,17 @@ public:
     void setDataset(DatasetModel *dataset); // the dataset stays the caller's
     DatasetModel *dataset() const { return m_dataset; }
     GroupingModel *model() const { return m_model; }
-    GridView *view() const { return m_view; }
+    QAbstractItemView *view() const { return m_view; } // the view shown now
+    QHeaderView *header() const;                       // the column header of view()
+    GridBehaviour *cells() const;                      // range and hints of view()
+    bool isFlat() const;
+    QList<QAbstractItemView *> views() const; // the flat view, and the tree while grouped
+    // Run on every view the grid has and will make (the tree is made on grouping).
+    void setViewSetup(std::function<void(QAbstractItemView *)> setup);
+    // The row shown below / above index in the shown view (invalid at the ends).
+    QModelIndex indexBelow(const QModelIndex &index) const;
+    QModelIndex indexAbove(const QModelIndex &index) const;
+    void sortByColumn(int column, Qt::SortOrder order);
 
     // Re-reads the dataset after its query was reopened and goes to the row of that id (the
     // caller takes currentId() before closing the query), else to the first row.
@@ -73,6 +90,8 @@ public:
     void moveColumn(int column, int position);
     int columnPosition(int column) const;
     void bestFit();
+    bool autoHeight() const override { return m_autoHeight; }
+    void setAutoHeight(bool on) override;
     void setFixedColumns(const QList<int> &columns); // never stored, kept last and hidden
     QList<int> fixedColumns() const { return m_fixed; }
 
@@ -115,8 +134,6 @@ private:
     void setColumnAlignment(int column, int alignment) override;
     bool autoWidth() const override;
     void setAutoWidth(bool on) override;
-    bool autoHeight() const override { return m_autoHeight; }
-    void setAutoHeight(bool on) override;
     int rowHeight() const override;
     void setRowHeight(int height) override;
     int sortColumn() const override;
@@ -124,13 +141,25 @@ private:
     void setSort(int column, Qt::SortOrder order) override;
 
     void buildSearchBar();
+    void setUpView(QAbstractItemView *view, GridBehaviour *behaviour);
+    void showView(bool grouped);
+    GridView *makeTree();
+    void dropTree();
+    void showFlatBeforeUngrouping();
+    void relocate(qint64 id, int column); // the row of id, in that column
+    void attachModel(QAbstractItemView *view);
+    void detachModel(QAbstractItemView *view);
+    void onSortIndicatorChanged(int column, Qt::SortOrder order);
     void updateGroupPanel();
     void onRangeChanged();
     void applyDefaultWidths();
 
     DatasetModel *m_dataset = nullptr;
     GroupingModel *m_model;
-    GridView *m_view;
+    QItemSelectionModel *m_selection; // shared by both views: one current cell
+    GridView *m_tree = nullptr;       // only while grouped
+    FlatGridView *m_flat;
+    QAbstractItemView *m_view; // m_tree or m_flat, the one holding the model
     GroupPanel *m_panel;
     GridFooter *m_footer;
     QToolBar *m_searchBar;
@@ -140,6 +169,9 @@ private:
     QList<int> m_fixed;
     bool m_autoHeight = false;
     int m_rowHeight = 0;
+    bool m_switching = false;
+    bool m_inHeaderEvent = false;
+    std::function<void(QAbstractItemView *)> m_viewSetup;
     int m_dragColumn = -1;
     QPoint m_dragStart;
 };

@@ -175,7 +175,7 @@ QString TreeList::footerText(int column) const
 
 bool TreeList::find(const QString &text, bool byColumn, bool upward, bool fromStart)
 {
-    return GridFinder::find(m_view, text, byColumn, upward, fromStart);
+    return GridFinder::find(m_view, m_view->header(), text, byColumn, upward, fromStart);
 }
 
 void TreeList::evenColumnWidths()

@@ -10,7 +10,7 @@
 #include "register/RegisterQuery.h"
 #include "shell/ConnectInfo.h"
 #include "widgets/DatasetModel.h"
-#include "widgets/GridView.h"
+#include "widgets/GridBehaviour.h"
 #include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
 

@@ -24,10 +24,7 @@ namespace {
 
 QHeaderView *columnHeader(TFormRegisterBrowserBase &browser)
 {
-    QAbstractItemView *view = browser.Grid()->view();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return qobject_cast<QTreeView *>(view)->header();
+    return browser.Grid()->header();
 }
 
 // The captions of the visible grid columns in their order on screen.

@@ -5,6 +5,7 @@
 #include "browse/f_SelectIdLink.h"
 #include "edit/f_EditTemplate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>

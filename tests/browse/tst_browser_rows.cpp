@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace browsetest;
@@ -57,7 +58,8 @@ private slots:
         if (deleteCurrent)
             f.connection.execute(QStringLiteral("update hl_Books set Del = -1 where id = 3"));
         browser->Refresh();
-        QTreeView *view = browser->grdRegister->view();
+        auto *view = qobject_cast<QTreeView *>(browser->grdRegister->view());
+        QVERIFY(view); // a grouped grid shows a tree
         if (!deleteCurrent) {
             QCOMPARE(browser->grdRegister->currentId(), 3);
             return;

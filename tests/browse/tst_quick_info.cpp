@@ -29,10 +29,7 @@ namespace {
 // The grid's column header, whichever item view the grid uses.
 QHeaderView *columnHeader(TFormRegisterBrowserBase &browser)
 {
-    QAbstractItemView *view = browser.Grid()->view();
-    if (auto *table = qobject_cast<QTableView *>(view))
-        return table->horizontalHeader();
-    return qobject_cast<QTreeView *>(view)->header();
+    return browser.Grid()->header();
 }
 
 QStringList cardCaptions(const RecordCard &card)

@@ -219,7 +219,7 @@ private slots:
     {
         Fixture f;
         auto browser = f.books();
-        QHeaderView *header = browser->Grid()->view()->header();
+        QHeaderView *header = browser->Grid()->header();
         const int name = column(*browser, "Name");
         const int autor = column(*browser, "Autor");
         QVERIFY(name >= 0 && autor >= 0);
@@ -305,7 +305,7 @@ private slots:
         });
         browser->actDesign->trigger();
         QCOMPARE(browser->Dataset()->columnAlignment(name), expectedAlignment);
-        QCOMPARE(!browser->Grid()->view()->header()->isSectionHidden(name), expectedVisible);
+        QCOMPARE(!browser->Grid()->header()->isSectionHidden(name), expectedVisible);
     }
 
     void designerOffersTheAlignmentListInItsEditor()
@@ -331,7 +331,7 @@ private slots:
             designer.btnOK->click(); // the open editor's choice is taken
             return designer.result();
         });
-        const QHeaderView *header = browser->Grid()->view()->header();
+        const QHeaderView *header = browser->Grid()->header();
         const int first = header->logicalIndex(0);
         browser->actDesign->trigger();
         QCOMPARE(browser->Dataset()->columnAlignment(first), 2);
@@ -344,7 +344,7 @@ private slots:
         browser->show();
         browser->panQuickInfo->show();
         QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
-        QHeaderView *header = browser->Grid()->view()->header();
+        QHeaderView *header = browser->Grid()->header();
         const int name = column(*browser, "Name");
         const int autor = column(*browser, "Autor");
         const int fixed = header->logicalIndex(header->count() - 1);

@@ -179,7 +179,7 @@ private slots:
             TFormBooks books;
             books.Refresh();
             QCOMPARE(displayedIds(books), (QList<qint64>{3, 1, 2}));
-            QCOMPARE(books.Grid()->view()->header()->sortIndicatorSection(),
+            QCOMPARE(books.Grid()->header()->sortIndicatorSection(),
                      books.Dataset()->columnOfField(QStringLiteral("ID_Category*Name")));
             books.Refresh();
             QCOMPARE(displayedIds(books), (QList<qint64>{3, 1, 2}));
@@ -195,7 +195,7 @@ private slots:
         auto *model = qobject_cast<widgets::GroupingModel *>(location.Grid()->view()->model());
         QVERIFY(model);
         QCOMPARE(model->thenByColumns().size(), 1);
-        location.Grid()->view()->sortByColumn(
+        location.Grid()->sortByColumn(
             location.Dataset()->columnOfField(QStringLiteral("People_ID*FIO")), Qt::AscendingOrder);
         QVERIFY(model->thenByColumns().isEmpty());
     }

@@ -1,7 +1,7 @@
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
 #include "platform/settings/RegistryStore.h"
-#include "widgets/GridView.h"
+#include "widgets/GridBehaviour.h"
 #include "widgets/GroupingGrid.h"
 #include "widgets/GroupingModel.h"
 
@@ -78,9 +78,9 @@ private slots:
         QFETCH(QString, status);
         GridFixture f;
         QSignalSpy texts(&f.grid, &GroupingGrid::statusTextChanged);
-        f.grid.view()->setRange(f.at(top, from.toLatin1().constData()),
-                                f.at(bottom, to.toLatin1().constData()));
-        QVERIFY(f.grid.view()->range().exists());
+        f.grid.cells()->setRange(f.at(top, from.toLatin1().constData()),
+                                 f.at(bottom, to.toLatin1().constData()));
+        QVERIFY(f.grid.cells()->range().exists());
         QCOMPARE(f.grid.statusText(), status);
         QVERIFY(!texts.isEmpty());
         QCOMPARE(texts.last().first().toString(), status);
@@ -89,8 +89,8 @@ private slots:
     void oneCellRangeIsNoRange()
     {
         GridFixture f;
-        f.grid.view()->setRange(f.at(0, "Price"), f.at(0, "Price"));
-        QVERIFY(!f.grid.view()->range().exists());
+        f.grid.cells()->setRange(f.at(0, "Price"), f.at(0, "Price"));
+        QVERIFY(!f.grid.cells()->range().exists());
         QCOMPARE(f.grid.rangeSum(), 0.0);
         QCOMPARE(f.grid.selectionText(), ru("1 234,50\r\n"));
     }
@@ -106,14 +106,14 @@ private slots:
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(viewport, &move);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
-        QVERIFY(f.grid.view()->range().exists());
+        QVERIFY(f.grid.cells()->range().exists());
         QCOMPARE(f.grid.rangeSum(), 1334.5);
     }
 
     void copyPutsCaptionsAndCells()
     {
         GridFixture f;
-        f.grid.view()->setRange(f.at(0, "Name"), f.at(1, "Category"));
+        f.grid.cells()->setRange(f.at(0, "Name"), f.at(1, "Category"));
         f.grid.view()->setFocus();
         QTest::keyClick(f.grid.view(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(),
@@ -209,9 +209,9 @@ private slots:
         const int name = f.data.column("Name");
         f.grid.setColumnWidth(name, 30);
         const QPoint inside = f.grid.view()->visualRect(f.at(0, "Name")).center();
-        QCOMPARE(f.grid.view()->hintTextAt(inside), QStringLiteral("Война и мир"));
+        QCOMPARE(f.grid.cells()->hintTextAt(inside), QStringLiteral("Война и мир"));
         f.grid.setColumnWidth(name, 400);
-        QCOMPARE(f.grid.view()->hintTextAt(f.grid.view()->visualRect(f.at(0, "Name")).center()),
+        QCOMPARE(f.grid.cells()->hintTextAt(f.grid.view()->visualRect(f.at(0, "Name")).center()),
                  QString());
     }
 
@@ -243,7 +243,7 @@ private slots:
             f.grid.setFooterSummary(f.data.column("Price"), SummaryType::Max);
             f.grid.setGroupSummary(f.data.column("Pages"), SummaryType::Average);
             f.grid.setGroupFootersVisible(true);
-            f.grid.view()->sortByColumn(f.data.column("Price"), Qt::DescendingOrder);
+            f.grid.sortByColumn(f.data.column("Price"), Qt::DescendingOrder);
             RegistryStore store;
             f.grid.saveLayout(store, kKey);
             store.openKey(kKey + QStringLiteral("\\grdRegister\\Price"), false);
