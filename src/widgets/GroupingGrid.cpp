@@ -553,6 +553,12 @@ bool GroupingGrid::eventFilter(QObject *watched, QEvent *event)
             mouse->position().y() < -QApplication::startDragDistance() && groupPanelVisible()) {
             const int column = m_dragColumn;
             m_dragColumn = -1;
+            // The header may already be moving the section under the pointer: bring its
+            // target back to where the drag began so that releasing moves nothing.
+            QMouseEvent back(QEvent::MouseMove, m_dragStart,
+                             header->viewport()->mapToGlobal(m_dragStart), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &back);
             QMouseEvent release(QEvent::MouseButtonRelease, m_dragStart,
                                 header->viewport()->mapToGlobal(m_dragStart), Qt::LeftButton,
                                 Qt::NoButton, Qt::NoModifier);
