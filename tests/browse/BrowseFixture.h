@@ -52,14 +52,7 @@ struct Fixture {
         ConnectInfo.Login.clear();
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        db::Query query(&connection);
-        query.setParamCheck(false);
-        query.setSql(sql);
-        query.open();
-        return query.isEmpty() ? QVariant() : query.field(0).value();
-    }
+    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 
     std::unique_ptr<TFormRegisterBrowser> books(bool refresh = true)
     {

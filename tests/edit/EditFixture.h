@@ -98,14 +98,7 @@ struct Fixture {
         return generator->Form.get();
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        db::Query query(&connection);
-        query.setParamCheck(false);
-        query.setSql(sql);
-        query.open();
-        return query.isEmpty() ? QVariant() : query.field(0).value();
-    }
+    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 
     template <class T> static T *editor(QWidget *form, const QString &name)
     {

@@ -102,14 +102,7 @@ struct Fixture {
         return ids;
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        db::Query q(&connection);
-        q.setParamCheck(false);
-        q.setSql(sql);
-        q.open();
-        return q.isEmpty() ? QVariant() : q.field(0).value();
-    }
+    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 };
 
 } // namespace filterwintest

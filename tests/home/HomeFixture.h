@@ -61,14 +61,7 @@ struct Fixture {
         return query;
     }
 
-    QVariant scalar(const QString &sql)
-    {
-        db::Query query(&connection);
-        query.setParamCheck(false);
-        query.setSql(sql);
-        query.open();
-        return query.isEmpty() ? QVariant() : query.field(0).value();
-    }
+    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 
     // A lending row given `out` days from today (negative: in the past).
     void lend(qint32 kind, qint64 item, qint64 people, int out, std::optional<int> fact = {},

@@ -96,14 +96,7 @@ struct Desk {
     {
         return qobject_cast<T *>(TFormMainTemplate::pageForm(window->pcMain->widget(page)));
     }
-    QVariant scalar(const QString &sql)
-    {
-        db::Query query(&connection);
-        query.setParamCheck(false);
-        query.setSql(sql);
-        query.open();
-        return query.isEmpty() ? QVariant() : query.field(0).value();
-    }
+    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
     qint64 idOf(const QString &table, const QString &column, const QString &value)
     {
         return scalar(QStringLiteral("select id from %1 where %2 = '%3'").arg(table, column, value))

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "platform/db/Query.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -21,6 +22,15 @@ QString TestDatabase::connectionString() const
 QString sourcePath(const QString &relative)
 {
     return QStringLiteral(LUMBREL_SOURCE_DIR "/") + relative;
+}
+
+QVariant scalar(db::Connection &connection, const QString &sql)
+{
+    db::Query query(&connection);
+    query.setParamCheck(false);
+    query.setSql(sql);
+    query.open();
+    return query.isEmpty() ? QVariant() : query.field(0).value();
 }
 
 } // namespace testsupport
