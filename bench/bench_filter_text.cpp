@@ -5,6 +5,7 @@
 // (ASCII-folding) LIKE, in the same run. The pattern is written in the letter case the
 // names use, so both count the same rows.
 // Usage: bench_filter_text [template.db] [N]   (default N = 1000000)
+#include "BenchSupport.h"
 #include "filter/TextFilterCondition.h"
 #include "meta/MetaTable.h"
 #include "meta/SqlText.h"
@@ -70,26 +71,6 @@ void fill(db::Connection &connection, int n)
     q.execSql();
     connection.commit();
     connection.execute(QStringLiteral("ANALYZE"));
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double shell(const QString &path, const QString &sql)
-{
-    QProcess process;
-    process.setStandardOutputFile(QStringLiteral("/dev/null"));
-    QElapsedTimer timer;
-    timer.start();
-    process.start(QStringLiteral("sqlite3"), {path, sql});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-        out << "sqlite3 shell failed: " << process.readAllStandardError() << Qt::endl;
-        return -1;
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 int shellCount(const QString &path, const QString &sql)
@@ -165,15 +146,15 @@ int main(int argc, char **argv)
         QString forShell = db::JetTranslator::translateText(executed);
         forShell.replace(QStringLiteral("Now()"),
                          QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
-        shells.push_back(shell(path, forShell));
+        shells.push_back(bench::shellMs(path, forShell, out));
     }
     QString forShell = db::JetTranslator::translateText(executed);
     forShell.replace(QStringLiteral("Now()"),
                      QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
     const int shellRows = shellCount(path, forShell);
 
-    const double mine = median(ours);
-    const double sh = median(shells);
+    const double mine = bench::median(ours);
+    const double sh = bench::median(shells);
     out << "condition: " << condition.GetFilterText() << Qt::endl;
     out << "register query (build + strip + execute + load): " << mine << " ms, " << rows
         << " rows (median of 5)" << Qt::endl;

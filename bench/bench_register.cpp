@@ -6,6 +6,7 @@
 //     catalogue's holder expression written as its SQLite equivalent (the shell has no
 //     Jet functions).
 // Usage: bench_register [template.db] [N]
+#include "BenchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/JetTranslator.h"
 #include "platform/db/Query.h"
@@ -61,12 +62,6 @@ void fill(db::Connection &connection, int n)
     connection.execute(QStringLiteral("ANALYZE"));
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Steps through every row of the translated statement with our functions registered.
 double bareStep(const QString &path, const QString &sql, int &rows)
 {
@@ -109,20 +104,6 @@ void printPlan(const QString &path, const QString &sql)
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-}
-
-double shell(const QString &path, const QString &sql)
-{
-    QProcess process;
-    process.setStandardOutputFile(QStringLiteral("/dev/null"));
-    QElapsedTimer timer;
-    timer.start();
-    process.start(QStringLiteral("sqlite3"), {path, sql});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-        out << "sqlite3 shell failed: " << process.readAllStandardError() << Qt::endl;
-        return -1;
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -185,13 +166,13 @@ int main(int argc, char **argv)
         QString forShell = translated;
         forShell.replace(QStringLiteral("Now()"),
                          QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
-        shells.push_back(shell(path, forShell));
+        shells.push_back(bench::shellMs(path, forShell, out));
     }
 
-    const double load = median(loads);
-    const double mine = median(ours);
-    const double step = median(steps);
-    const double sh = median(shells);
+    const double load = bench::median(loads);
+    const double mine = bench::median(ours);
+    const double step = bench::median(steps);
+    const double sh = bench::median(shells);
     out << "metadata load of \"Книги\": " << load << " ms (median of 9)" << Qt::endl;
     out << "build + execute + load into dataset: " << mine << " ms, " << rows << " rows"
         << Qt::endl;

@@ -1,5 +1,6 @@
 // The "Книги" browser's refresh over a catalogue copy with a million books, against opening
 // the same statement in a bare query.
+#include "BenchSupport.h"
 #include "browse/f_RegisterBrowser.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -57,13 +58,6 @@ void fill(const QString &path)
     sqlite3_close(db);
 }
 
-double seconds(QElapsedTimer &timer)
-{
-    const double s = double(timer.nsecsElapsed()) / 1e9;
-    timer.restart();
-    return s;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -81,7 +75,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     fill(path);
-    std::printf("catalogue copy with %d books: %.2f s\n", kBooks, seconds(timer));
+    std::printf("catalogue copy with %d books: %.2f s\n", kBooks, bench::seconds(timer));
 
     db::Connection connection;
     connection.setConnectionString(
@@ -94,17 +88,18 @@ int main(int argc, char **argv)
     browser.resize(1000, 700);
     browser.show();
     QApplication::processEvents();
-    std::printf("browser created (register loaded, structure opened): %.3f s\n", seconds(timer));
+    std::printf("browser created (register loaded, structure opened): %.3f s\n",
+                bench::seconds(timer));
 
     browser.Refresh();
     QApplication::processEvents();
-    const double first = seconds(timer);
+    const double first = bench::seconds(timer);
     const int rows = browser.Dataset()->rowCount();
     const QString sql = browser.Query()->sql();
 
     browser.Refresh();
     QApplication::processEvents();
-    const double second = seconds(timer);
+    const double second = bench::seconds(timer);
 
     double bare = 0;
     for (int round = 0; round < 2; ++round) {
@@ -113,7 +108,7 @@ int main(int argc, char **argv)
         query.setSql(sql);
         timer.restart();
         query.open();
-        const double s = seconds(timer);
+        const double s = bench::seconds(timer);
         bare = round == 0 ? s : qMin(bare, s);
         if (query.recordCount() != rows)
             std::printf("row counts differ: %d against %d\n", query.recordCount(), rows);

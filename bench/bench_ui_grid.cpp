@@ -1,6 +1,7 @@
 // The grouping grid over a million rows of a books-like table: grouping, regrouping,
 // sorting, footer recomputation and the first showing, against the time to load the rows
 // into a query; and the memory the grid adds above the rows.
+#include "BenchSupport.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "widgets/DatasetModel.h"
@@ -74,13 +75,6 @@ void makeTable(const QString &path)
     sqlite3_close(db);
 }
 
-double seconds(QElapsedTimer &timer)
-{
-    const double s = double(timer.nsecsElapsed()) / 1e9;
-    timer.restart();
-    return s;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -101,7 +95,7 @@ int main(int argc, char **argv)
     db::Query query(&connection);
     query.setSql(QStringLiteral("select * from hl_Books"));
     query.open();
-    const double load = seconds(timer);
+    const double load = bench::seconds(timer);
     const long dataset = settledRssKb() - before;
     std::printf("rows %d, load into the query (reference) %.3f s, dataset %ld KB\n",
                 query.recordCount(), load, dataset);
@@ -120,12 +114,12 @@ int main(int argc, char **argv)
     grid.resize(1000, 700);
     timer.restart();
     grid.setDataset(&model);
-    const double flat = seconds(timer);
+    const double flat = bench::seconds(timer);
     grid.show();
     while (!grid.windowHandle() || !grid.windowHandle()->isExposed())
         QApplication::processEvents();
     QApplication::processEvents();
-    const double show = seconds(timer);
+    const double show = bench::seconds(timer);
 
     auto report = [load](const char *what, double s) {
         std::printf("%-44s %8.3f s  ratio %.2f of load\n", what, s, s / load);
@@ -136,35 +130,35 @@ int main(int argc, char **argv)
     timer.restart();
     grid.groupByColumn(category);
     QApplication::processEvents();
-    report("group by category", seconds(timer));
+    report("group by category", bench::seconds(timer));
 
     grid.ungroupColumn(category);
     grid.groupByColumn(author);
     QApplication::processEvents();
-    report("regroup by author (5000 groups)", seconds(timer));
+    report("regroup by author (5000 groups)", bench::seconds(timer));
 
     grid.ungroupColumn(author);
     grid.groupByColumn(category);
     QApplication::processEvents();
-    report("regroup by category again", seconds(timer));
+    report("regroup by category again", bench::seconds(timer));
 
     grid.sortByColumn(price, Qt::DescendingOrder);
     QApplication::processEvents();
-    report("sort by price inside the groups", seconds(timer));
+    report("sort by price inside the groups", bench::seconds(timer));
 
     grid.sortByColumn(name, Qt::AscendingOrder);
     QApplication::processEvents();
-    report("sort by name (900000 texts)", seconds(timer));
+    report("sort by name (900000 texts)", bench::seconds(timer));
 
     grid.setFooterSummary(price, widgets::SummaryType::Average);
     const QString footer = grid.footerText(price);
-    report("recompute the footer (average of price)", seconds(timer));
+    report("recompute the footer (average of price)", bench::seconds(timer));
 
     grid.ungroupColumn(category);
     QApplication::processEvents();
     grid.view()->update();
     QApplication::processEvents();
-    report("ungroup and repaint", seconds(timer));
+    report("ungroup and repaint", bench::seconds(timer));
 
     const long withGrid = settledRssKb() - beforeGrid;
     std::printf("footer average %s\n", qPrintable(footer));
