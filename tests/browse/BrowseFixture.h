@@ -1,6 +1,7 @@
 #pragma once
 // A fresh catalogue logged in as user 1 with five books in two categories, two people and
 // one lending row, and a "Книги" browser over it.
+#include "CatalogueSession.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "browse/f_RegisterBrowser.h"
@@ -29,30 +30,13 @@ insert into hl_Out (Cat, Object_ID, People_ID, DateOut) values
   (2533, 1, 1, julianday('now', 'localtime') - 2415018.5 - 1);
 )";
 
-struct Fixture {
-    testsupport::TestDatabase file;
-    db::Connection connection;
-    testsupport::RecordingMessages messages;
-
-    Fixture()
+struct Fixture : testsupport::CatalogueSession {
+    Fixture() : CatalogueSession(booksSql)
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        connection.setConnectionString(file.connectionString());
-        connection.open();
-        connection.execute(QString::fromUtf8(booksSql));
-        ConnectInfo.Connection = &connection;
-        ConnectInfo.UserId = 1;
         ConnectInfo.Login = QStringLiteral("admin");
     }
-    ~Fixture()
-    {
-        setDialogHandler({});
-        ConnectInfo.Connection = nullptr;
-        ConnectInfo.UserId = -1;
-        ConnectInfo.Login.clear();
-    }
-
-    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
+    ~Fixture() { setDialogHandler({}); }
 
     std::unique_ptr<TFormRegisterBrowser> books(bool refresh = true)
     {

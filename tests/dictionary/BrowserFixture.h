@@ -1,6 +1,7 @@
 #pragma once
 // A fresh catalogue logged in as user 1, with a small hierarchical dictionary "Разделы" of
 // its own, the messages recorded, and modal dialogs answered by the test.
+#include "CatalogueSession.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "dictionary/DictionaryQuery.h"
@@ -41,25 +42,9 @@ insert into tst_Sections (id, Name, Parent_ID) values (1, 'Книги', NULL), (
   (3, 'Поэзия', 1), (4, 'Романы', 2), (5, 'Музыка', NULL);
 )";
 
-struct Fixture {
-    testsupport::TestDatabase file;
-    db::Connection connection;
-    testsupport::RecordingMessages messages;
-
-    Fixture()
-    {
-        connection.setConnectionString(file.connectionString());
-        connection.open();
-        connection.execute(QString::fromUtf8(sectionsSql));
-        ConnectInfo.Connection = &connection;
-        ConnectInfo.UserId = 1;
-    }
-    ~Fixture()
-    {
-        setDialogHandler({});
-        ConnectInfo.Connection = nullptr;
-        ConnectInfo.UserId = -1;
-    }
+struct Fixture : testsupport::CatalogueSession {
+    Fixture() : CatalogueSession(sectionsSql) {}
+    ~Fixture() { setDialogHandler({}); }
 
     // Answers every dialog with the handler until the fixture ends.
     void answerDialogs(DialogHandler handler) { setDialogHandler(std::move(handler)); }

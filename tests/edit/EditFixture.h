@@ -2,6 +2,7 @@
 // A fresh catalogue, connected and logged in as user 1, with a small dictionary of shelves
 // for the editors the catalogue's own dictionaries lack (numbers, check boxes, a master link
 // restricting a dependent one), and a recorder of the messages shown.
+#include "CatalogueSession.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "dictionary/Dictionary.h"
@@ -55,29 +56,16 @@ insert into tst_Shelf (id, Name, Capacity, Width, Region_ID, Town_ID) values
   (1, 'Верхняя', 30, 1.5, 2, 4);
 )";
 
-struct Fixture {
-    testsupport::TestDatabase file;
-    db::Connection connection;
-    testsupport::RecordingMessages messages;
+struct Fixture : testsupport::CatalogueSession {
     TDictionary dictionary;
     std::unique_ptr<TEditFormGenerator> generator;
 
-    Fixture()
+    Fixture() : CatalogueSession(shelfSql)
     {
-        connection.setConnectionString(file.connectionString());
-        connection.open();
-        connection.execute(QString::fromUtf8(shelfSql));
-        ConnectInfo.Connection = &connection;
-        ConnectInfo.UserId = 1;
         dictionary.SetConnection(&connection);
         dictionary.UserId = 1;
     }
-    ~Fixture()
-    {
-        generator.reset();
-        ConnectInfo.Connection = nullptr;
-        ConnectInfo.UserId = -1;
-    }
+    ~Fixture() { generator.reset(); }
 
     // Opens the dictionary's browse query; positioned on the row with id when given.
     db::Query *open(const QString &caption, qint64 id = -1)
@@ -97,8 +85,6 @@ struct Fixture {
         generator->Generate(mode, 0, linkValue, column);
         return generator->Form.get();
     }
-
-    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 
     template <class T> static T *editor(QWidget *form, const QString &name)
     {

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh catalogue logged in as user 1 with a few people, statuses and lending rows, the
 // lending journal loaded into its query, and a filter window bound to it.
+#include "CatalogueSession.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "filter/f_Filter.h"
@@ -31,29 +32,16 @@ insert into hl_Out (id, Cat, Object_ID, People_ID, DateOut, Del) values
   (4, 2533, 3, 1, 45386, -1);
 )";
 
-struct Fixture {
-    testsupport::TestDatabase file;
-    db::Connection connection;
-    testsupport::RecordingMessages messages;
+struct Fixture : testsupport::CatalogueSession {
     std::unique_ptr<TRegisterQuery> query;
     std::unique_ptr<TFormFilter> filter;
 
-    Fixture()
-    {
-        connection.setConnectionString(file.connectionString());
-        connection.open();
-        connection.execute(QString::fromUtf8(dataSql));
-        ConnectInfo.Connection = &connection;
-        ConnectInfo.UserId = 1;
-        open();
-    }
+    Fixture() : CatalogueSession(dataSql) { open(); }
     ~Fixture()
     {
         setDialogHandler({});
         filter.reset();
         query.reset();
-        ConnectInfo.Connection = nullptr;
-        ConnectInfo.UserId = -1;
     }
 
     // (Re)loads the journal and binds a new filter window to it.
@@ -101,8 +89,6 @@ struct Fixture {
         query->Register().LastFilter.clear();
         return ids;
     }
-
-    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 };
 
 } // namespace filterwintest

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh catalogue, connected and logged in as user 1, with a few people, book categories
 // and books, and a recorder of the messages shown.
+#include "CatalogueSession.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "platform/db/Connection.h"
@@ -26,24 +27,8 @@ insert into hl_Books (id, ID_Category, Name, Autor) values (1, 2, 'Онегин'
   (2, 1, 'Дубровский', 'Пушкин'), (3, 2, 'Мцыри', 'Лермонтов');
 )";
 
-struct Fixture {
-    testsupport::TestDatabase file;
-    db::Connection connection;
-    testsupport::RecordingMessages messages;
-
-    Fixture()
-    {
-        connection.setConnectionString(file.connectionString());
-        connection.open();
-        connection.execute(QString::fromUtf8(homeSql));
-        ConnectInfo.Connection = &connection;
-        ConnectInfo.UserId = 1;
-    }
-    ~Fixture()
-    {
-        ConnectInfo.Connection = nullptr;
-        ConnectInfo.UserId = -1;
-    }
+struct Fixture : testsupport::CatalogueSession {
+    Fixture() : CatalogueSession(homeSql) {}
 
     // A journal opened as the browsers open it for editing (every column of the main table),
     // on the row with id when given.
@@ -60,8 +45,6 @@ struct Fixture {
             query->locate(id);
         return query;
     }
-
-    QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
 
     // A lending row given `out` days from today (negative: in the past).
     void lend(qint32 kind, qint64 item, qint64 people, int out, std::optional<int> fact = {},
