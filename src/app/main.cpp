@@ -1,17 +1,17 @@
 #include "browse/RegisterDefaultJournals.h"
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/RegisterHomeJournals.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
 #include "shell/f_Startup.h"
 
-#include <QApplication>
 #include <QLocale>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumbrel"));
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     WidgetMessages messages;

@@ -55,18 +55,31 @@ void TFormRegisterBrowserBase::openStripped(const QString &sql)
     keepIdFieldShown();
 }
 
+// A reopen that failed leaves the query closed and the grid empty; the user learns why once
+// the wait cursor is gone.
+void TFormRegisterBrowserBase::showClosed(const std::exception &error)
+{
+    RegisterQuery->close();
+    if (m_grid)
+        m_grid->refresh(-1);
+    else
+        m_dataset->refresh();
+    UpdateActions();
+    ShowError(error);
+}
+
 void TFormRegisterBrowserBase::OpenEmpty()
 {
     if (BaseSQL.isEmpty())
         return;
-    WaitCursor wait;
-    ControlsDisabled disabled(m_grid.get());
     try {
+        WaitCursor wait;
+        ControlsDisabled disabled(m_grid.get());
         RegisterQuery->close();
         openStripped(BaseSQL + CRLF + TBrowserFilter::EmptyWhereText());
-    } catch (...) {
-        m_dataset->refresh();
-        throw;
+    } catch (const std::exception &error) {
+        showClosed(error);
+        return;
     }
     if (m_grid)
         m_grid->refresh(-1);
@@ -84,50 +97,44 @@ void TFormRegisterBrowserBase::Refresh()
     qint64 id = isOpenNotEmpty() && m_grid ? m_grid->currentId() : -1;
     if (tmrFilter)
         tmrFilter->stop();
-    if (Filter->Changed) {
-        RegisterQuery->BuildFields();
-        BaseSQL = RegisterQuery->sql();
-        Filter->Changed = false;
-    }
-    if (BaseSQL.isEmpty())
-        return;
-    WaitCursor wait;
-    bool located = false;
-    {
+    try {
+        if (Filter->Changed) {
+            RegisterQuery->BuildFields();
+            BaseSQL = RegisterQuery->sql();
+            Filter->Changed = false;
+        }
+        if (BaseSQL.isEmpty())
+            return;
+        WaitCursor wait;
         ControlsDisabled disabled(m_grid.get());
         if (m_grid)
             m_grid->clearRange();
-        try {
-            RegisterQuery->close();
-            const QString alias = mainAlias();
-            QString sql = BaseSQL + CRLF + Filter->GetWhereText();
-            if (quickFilterShown() && FrameQuickLinkFilter->IsActive()) {
-                const QString quick = FrameQuickLinkFilter->GetFilterText();
-                if (!quick.isEmpty())
-                    sql += CRLF + QStringLiteral(" and ") + quick;
-            }
-            if (!BrowserInfo.RightName.isEmpty() && Register().Constraints) {
-                TRightConstraints &constraints = *Register().Constraints;
-                if (constraints.RightName != BrowserInfo.RightName)
-                    constraints.LoadForName(BrowserInfo.RightName);
-                if (constraints.NamedLevel < 2)
-                    sql += CRLF + constraints.RowCondition(alias);
-            }
-            sql += TBrowserFilter::ConstraintClause(ConstraintText);
-            if (!BrowserInfo.FixedColumn.isEmpty() && BrowserInfo.FixedValue != -1)
-                sql += CRLF + QStringLiteral("and (") + alias + QStringLiteral(".") +
-                       QuoteName(BrowserInfo.FixedColumn) + QStringLiteral(" = ") +
-                       QString::number(BrowserInfo.FixedValue) + QStringLiteral(")");
-            BeforeReopen();
-            openStripped(sql);
-            Chosen().Clear();
-        } catch (...) {
-            m_dataset->refresh();
-            throw;
+        RegisterQuery->close();
+        const QString alias = mainAlias();
+        QString sql = BaseSQL + CRLF + Filter->GetWhereText();
+        if (quickFilterShown() && FrameQuickLinkFilter->IsActive()) {
+            const QString quick = FrameQuickLinkFilter->GetFilterText();
+            if (!quick.isEmpty())
+                sql += CRLF + QStringLiteral(" and ") + quick;
         }
+        if (!BrowserInfo.RightName.isEmpty() && Register().Constraints) {
+            TRightConstraints &constraints = *Register().Constraints;
+            if (constraints.RightName != BrowserInfo.RightName)
+                constraints.LoadForName(BrowserInfo.RightName);
+            if (constraints.NamedLevel < 2)
+                sql += CRLF + constraints.RowCondition(alias);
+        }
+        sql += TBrowserFilter::ConstraintClause(ConstraintText);
+        if (!BrowserInfo.FixedColumn.isEmpty() && BrowserInfo.FixedValue != -1)
+            sql += CRLF + QStringLiteral("and (") + alias + QStringLiteral(".") +
+                   QuoteName(BrowserInfo.FixedColumn) + QStringLiteral(" = ") +
+                   QString::number(BrowserInfo.FixedValue) + QStringLiteral(")");
+        BeforeReopen();
+        openStripped(sql);
+        Chosen().Clear();
         if (m_grid) {
             m_grid->refresh(id);
-            located = id >= 0 && m_grid->currentId() == id;
+            const bool located = id >= 0 && m_grid->currentId() == id;
             if (!located && m_grid->hasRows()) {
                 m_grid->collapseAll();
                 m_grid->focusFirstRow();
@@ -135,6 +142,9 @@ void TFormRegisterBrowserBase::Refresh()
         } else {
             m_dataset->refresh();
         }
+    } catch (const std::exception &error) {
+        showClosed(error);
+        return;
     }
     if (m_mode != 2 && m_mode != 3)
         SetCurrentRecord();
@@ -145,26 +155,23 @@ void TFormRegisterBrowserBase::OpenCurrentOnly()
 {
     if (BaseSQL.isEmpty())
         return;
-    WaitCursor wait;
     const qint32 focused = Chosen().FocusedId;
-    {
+    try {
+        WaitCursor wait;
         ControlsDisabled disabled(m_grid.get());
-        try {
-            RegisterQuery->close();
-            openStripped(BaseSQL + CRLF +
-                         (focused == -1
-                              ? QStringLiteral("where 1 = 0")
-                              : QStringLiteral("where ") + mainAlias() +
-                                    QStringLiteral(".[id] = ") + QString::number(focused) +
-                                    TBrowserFilter::ConstraintClause(ConstraintText)));
-        } catch (...) {
-            m_dataset->refresh();
-            throw;
-        }
+        RegisterQuery->close();
+        openStripped(BaseSQL + CRLF +
+                     (focused == -1 ? QStringLiteral("where 1 = 0")
+                                    : QStringLiteral("where ") + mainAlias() +
+                                          QStringLiteral(".[id] = ") + QString::number(focused) +
+                                          TBrowserFilter::ConstraintClause(ConstraintText)));
         if (m_grid)
             m_grid->refresh(focused);
         else
             m_dataset->refresh();
+    } catch (const std::exception &error) {
+        showClosed(error);
+        return;
     }
     SetCurrentRecord();
 }

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMainWindow>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -193,6 +194,7 @@ private:
     bool quickFilterShown() const;
     void createGenerator();
     void openStripped(const QString &sql);
+    void showClosed(const std::exception &error);
     void reopenKeeping(qint64 id);
     QString mainAlias() const;
     bool isOpenNotEmpty() const;

@@ -229,8 +229,14 @@ void TFormBrowser::OpenDictionary(const QString &caption)
     DictionaryQuery->SetConnection(ConnectInfo.Connection);
     Rebuild();
     ApplyRightsLock();
-    if (!DictionaryQuery->sql().isEmpty())
-        OpenQuery();
+    try {
+        if (!DictionaryQuery->sql().isEmpty())
+            OpenQuery();
+    } catch (const std::exception &error) {
+        // The window opens all the same, empty, and says why.
+        DictionaryQuery->close();
+        ShowError(error);
+    }
     Generator = std::make_unique<TEditFormGenerator>(MainTable(), DictionaryQuery);
     m_mode = 0;
     OnlyLeaves = false;
@@ -372,10 +378,15 @@ void TFormBrowser::ChosenChanged()
 
 void TFormBrowser::Reopen(qint64 id)
 {
-    WaitCursor wait;
-    DictionaryQuery->close();
-    if (!DictionaryQuery->sql().isEmpty())
-        OpenQuery();
+    try {
+        WaitCursor wait;
+        DictionaryQuery->close();
+        if (!DictionaryQuery->sql().isEmpty())
+            OpenQuery();
+    } catch (const std::exception &error) {
+        ShowClosed(error);
+        return;
+    }
     tlMain->refresh(id);
     if (m_mode == 1)
         FocusChanged();
@@ -387,8 +398,24 @@ void TFormBrowser::Refresh()
     if (DictionaryQuery->sql().isEmpty())
         return;
     const qint64 id = CurrentId();
-    ApplyRestrictions();
+    try {
+        ApplyRestrictions();
+    } catch (const std::exception &error) {
+        ShowClosed(error);
+        return;
+    }
     Reopen(id);
+}
+
+// A reopen that failed leaves the query closed and the list empty, and says why.
+void TFormBrowser::ShowClosed(const std::exception &error)
+{
+    DictionaryQuery->close();
+    tlMain->refresh(-1);
+    if (m_mode == 1)
+        FocusChanged();
+    UpdateActions();
+    ShowError(error);
 }
 
 void TFormBrowser::SetMode(int mode)

@@ -4,6 +4,7 @@
 #include "widgets/ICellStyler.h"
 
 #include <QDialog>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -109,6 +110,7 @@ private:
     QAction *MakeAction(const char *name, const QString &category, const QString &caption,
                         const QKeySequence &shortcut = {});
     void OpenQuery();
+    void ShowClosed(const std::exception &error);
     void ApplyRightsLock();
     void FocusChanged();
     void ChosenChanged();

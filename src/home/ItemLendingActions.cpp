@@ -1,6 +1,7 @@
 #include "ItemLendingActions.h"
 
 #include "platform/db/Query.h"
+#include "platform/messages/Messages.h"
 #include "shell/f_dm_home.h"
 
 #include <QAction>
@@ -35,12 +36,18 @@ qint64 TItemLendingActions::CurrentId() const
     return id && !id->isNull() ? id->asInteger() : -1;
 }
 
+// A failed give or take back wrote nothing (its transaction is rolled back) and leaves the
+// journal's rows as they were; the user is told the engine's reason.
 void TItemLendingActions::actGiveExecute()
 {
     const qint64 id = CurrentId();
     if (id < 0)
         return;
-    home::GiveItem(m_kind, id, Journal(), ChooseBorrower);
+    try {
+        home::GiveItem(m_kind, id, Journal(), ChooseBorrower);
+    } catch (const std::exception &error) {
+        ShowError(error);
+    }
     UpdateActions();
 }
 
@@ -49,7 +56,11 @@ void TItemLendingActions::actBackExecute()
     const qint64 id = CurrentId();
     if (id < 0)
         return;
-    home::TakeBack(m_kind, id, Journal());
+    try {
+        home::TakeBack(m_kind, id, Journal());
+    } catch (const std::exception &error) {
+        ShowError(error);
+    }
     UpdateActions();
 }
 

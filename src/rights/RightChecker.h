@@ -19,7 +19,8 @@ struct TUserRight {
 class TRightChecker {
 public:
     // Reads the flag of `userId` and appends every live object of the kinds that carry
-    // rights; the list is not cleared first. Database errors propagate.
+    // rights; the list is not cleared first. Database errors propagate as db::DbError and
+    // leave the flag and the list unchanged.
     void LoadRights(db::Query &query, int userId);
 
     // True when an action guarded by the object (kind, name or local name) stays usable.

@@ -3,6 +3,7 @@
 #include "f_Layout.h"
 #include "f_PageControl.h"
 #include "f_switch_theme.h"
+#include "platform/messages/Messages.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/ThemeSwitcher.h"
 #include "rights/ActionObjectLinker.h"
@@ -166,17 +167,22 @@ QWidget *TFormMainTemplate::OpenTab(const QString &formClass, const FormFactory 
         page->setObjectName(QStringLiteral("tab") + formClass);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
+        // A journal that fails to build leaves its tab empty, and the user learns why.
         QWidget *form = nullptr;
         try {
             form = factory ? factory() : nullptr;
-        } catch (...) {
-            form = nullptr; // a journal that fails to build leaves its tab empty
+        } catch (const std::exception &error) {
+            ShowError(error);
         }
         if (form) {
-            form->setParent(page);
-            form->setWindowFlags(Qt::Widget);
-            layout->addWidget(form);
-            form->show();
+            try {
+                form->setParent(page); // docked: it reads its settings and rows again
+                form->setWindowFlags(Qt::Widget);
+                layout->addWidget(form);
+                form->show();
+            } catch (const std::exception &error) {
+                ShowError(error);
+            }
         }
         pcMain->addTab(page, caption);
     }

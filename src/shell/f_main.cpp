@@ -1,6 +1,7 @@
 #include "f_main.h"
 #include "f_JournalForms.h"
 #include "f_PageControl.h"
+#include "platform/messages/Messages.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QAction>
@@ -96,7 +97,12 @@ void TFormMain::openDictionary(QAction *action)
         const DictionaryForms::Factory factory = DictionaryForms::factory(action->objectName());
         if (!factory)
             return; // the dictionary windows are not plugged in yet
-        window = factory();
+        try {
+            window = factory();
+        } catch (const std::exception &error) {
+            ShowError(error);
+            return;
+        }
         if (!window)
             return;
         window->setParent(this, window->windowFlags() | Qt::Window);

@@ -11,8 +11,15 @@ namespace dbtest {
 
 class ScratchDb {
 public:
-    // Made in WAL mode unless asked for the engine's default journal.
-    explicit ScratchDb(const char *schema = "", bool wal = true)
+    // The tables that make a file a catalogue the driver opens, added unless the schema has
+    // them; a user table without a Login column lets every login in.
+    static constexpr const char *catalogueTables =
+        "create table if not exists _objects (id INTEGER PRIMARY KEY);"
+        "create table if not exists _users (id INTEGER PRIMARY KEY);";
+
+    // Made in WAL mode unless asked for the engine's default journal; a catalogue unless
+    // asked for a foreign file.
+    explicit ScratchDb(const char *schema = "", bool wal = true, bool catalogue = true)
     {
         m_path = m_dir.filePath(QStringLiteral("t.db"));
         sqlite3 *db = nullptr;
@@ -25,6 +32,8 @@ public:
             qWarning("schema: %s", error);
             sqlite3_free(error);
         }
+        if (catalogue)
+            sqlite3_exec(db, catalogueTables, nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     QString path() const { return m_path; }

@@ -4,9 +4,13 @@
 #include "platform/db/Driver.h"
 #include "platform/db/Query.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <future>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -33,6 +37,12 @@ create table _users (id INTEGER PRIMARY KEY, Login VARCHAR(50), PasswordHash TEX
   Del BOOLEAN DEFAULT 0);
 insert into _users (Login, PasswordHash) values ('Admin', NULL), ('Гость', '');
 )";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
 
 } // namespace
 
@@ -108,6 +118,57 @@ private slots:
         QVERIFY2(message.contains(QLatin1String("not a database")), qPrintable(message));
     }
 
+    void fileThatIsNoCatalogueIsLeftAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("schema"); // "" for the raw bytes below
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty file")
+            << QByteArray() << QByteArray() << false << "file is not a database: ";
+        QTest::newRow("text") << QByteArray() << QByteArray("Lumbrel\n") << false
+                              << "file is not a database: ";
+        QTest::newRow("foreign database")
+            << QByteArray("create table t (id INTEGER PRIMARY KEY); insert into t values (7);")
+            << QByteArray() << false << "file is not a catalogue (no table _objects, _users): ";
+        QTest::newRow("foreign database in WAL mode")
+            << QByteArray("create table t (id INTEGER PRIMARY KEY);") << QByteArray() << true
+            << "file is not a catalogue (no table _objects, _users): ";
+        QTest::newRow("users only")
+            << QByteArray("create table _Users (id INTEGER PRIMARY KEY);") << QByteArray() << false
+            << "file is not a catalogue (no table _objects): ";
+        QTest::newRow("objects only")
+            << QByteArray("create table _OBJECTS (id INTEGER PRIMARY KEY);") << QByteArray()
+            << false << "file is not a catalogue (no table _users): ";
+    }
+    // The engine would make an empty file a database and switch a foreign one to WAL: the
+    // driver looks before it writes, and the message says why the file was refused.
+    void fileThatIsNoCatalogueIsLeftAsItWas()
+    {
+        QFETCH(QByteArray, schema);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, wal);
+        QFETCH(QString, reason);
+        std::optional<dbtest::ScratchDb> made;
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("foreign.db"));
+        if (schema.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        } else {
+            made.emplace(schema.constData(), wal, false);
+            path = made->path();
+        }
+        const QByteArray before = readAll(path);
+        const QStringList beside = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        const QString message = openError(QStringLiteral("Provider=SQLite;Data Source=") + path);
+        QCOMPARE(readAll(path), before);
+        if (!wal) // a read-only look at a WAL file leaves its empty side files
+            QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), beside);
+        QCOMPARE(message, reason + path);
+    }
+
     void readOnlyFileOrFolderIsRefused()
     {
         if (::geteuid() == 0)
@@ -181,7 +242,7 @@ private slots:
         QVERIFY(!a.contains(password));
     }
 
-    void withoutUsersTableAnyLoginOpens()
+    void usersTableWithoutLoginColumnLetsAnyLoginIn()
     {
         dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);");
         QCOMPARE(openError(file.connectionString(QStringLiteral("x"), QStringLiteral("y"))),

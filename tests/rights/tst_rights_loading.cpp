@@ -1,6 +1,8 @@
+#include "DatabaseTrouble.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "rights/ActionObjectLinker.h"
 #include "rights/RightChecker.h"
@@ -84,6 +86,39 @@ private slots:
         CheckAction(checker, &title, 2, QStringLiteral("Title"), QString());
         QVERIFY(books.isEnabled());
         QVERIFY(!title.isEnabled());
+    }
+
+    void failureReachesTheCallerAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("trouble");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged page") << "damage"
+                                      << "database disk image is malformed";
+        QTest::newRow("no objects table") << "drop"
+                                          << "no such table: _objects";
+    }
+    // Start-up falls back on a failed load, so the error reaches it and the checker keeps
+    // what it held: the administrator flag is read before the objects.
+    void failureReachesTheCallerAndChangesNothing()
+    {
+        QFETCH(QString, trouble);
+        QFETCH(QString, reason);
+        if (trouble == QLatin1String("damage"))
+            testsupport::damageTable(*m_connection, m_db->path(), QStringLiteral("_objects"));
+        else
+            m_connection->execute(QStringLiteral("drop table _objects"));
+        db::Query query(m_connection);
+        TRightChecker checker;
+        checker.Rights.push_back(TUserRight{QStringLiteral("kept"), QString(), 1, 2});
+        try {
+            checker.LoadRights(query, 1);
+            QFAIL("no error");
+        } catch (const db::DbError &error) {
+            QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+        }
+        QVERIFY(!checker.IsAdmin);
+        QCOMPARE(checker.Rights.size(), size_t(1));
+        QCOMPARE(checker.Rights.front().Name, QStringLiteral("kept"));
     }
 };
 LUMBREL_TEST(TestRightsLoading)

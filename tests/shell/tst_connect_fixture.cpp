@@ -45,6 +45,7 @@ void createCatalogue(const QString &path, const std::vector<User> &users)
     exec(db, QStringLiteral("CREATE TABLE _users (id INTEGER PRIMARY KEY, Login VARCHAR(50), "
                             "Staff_ID INTEGER, Del BOOLEAN DEFAULT 0, IsAdmin BOOLEAN DEFAULT 0, "
                             "PasswordHash TEXT)"));
+    exec(db, QStringLiteral("CREATE TABLE _objects (id INTEGER PRIMARY KEY)"));
     exec(db, QStringLiteral("CREATE TABLE OK_Staff (id INTEGER PRIMARY KEY, Department_id "
                             "INTEGER, Name VARCHAR(50), Patronymic VARCHAR(50), Family "
                             "VARCHAR(50))"));

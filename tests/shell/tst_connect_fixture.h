@@ -17,8 +17,8 @@ struct User {
     QString password; // empty: no hash, only the empty password opens
 };
 
-// An SQLite file with _Users and OK_Staff (staff 1 "Иванов Иван Иванович", 2 "Петров Пётр
-// Петрович").
+// An SQLite file with _Users, an empty _objects and OK_Staff (staff 1 "Иванов Иван Иванович", 2
+// "Петров Пётр Петрович").
 void createCatalogue(const QString &path, const std::vector<User> &users);
 std::vector<User> defaultUsers();
 // An SQLite file with one unrelated table.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #ifdef LUMBREL_TEST_GUI
-#include <QApplication>
-using App = QApplication;
+#include "platform/ui/GuardedApplication.h"
+using App = GuardedApplication;
 #else
 #include <QCoreApplication>
 using App = QCoreApplication;
@@ -23,6 +23,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     App app(argc, argv);
     App::setApplicationName(QStringLiteral("Lumbrel"));
+#ifdef LUMBREL_TEST_GUI
+    // Events reach the windows through the program's own guard; an error it catches that no
+    // test asked for fails the running test instead of going by as a message.
+    GuardedApplication::setObserver([](const QString &reason) {
+        const QByteArray text = "an error left an event handler: " + reason.toUtf8();
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+    });
+#endif
 
     QString only;
     std::vector<char *> args{argv[0]};

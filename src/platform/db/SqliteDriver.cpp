@@ -7,7 +7,9 @@
 #include "SqliteFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -171,6 +173,16 @@ private:
     sqlite3_stmt *m_stmt;
 };
 
+// Every SQLite database file starts with these 16 bytes; an empty file has none of them.
+bool hasDatabaseHeader(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray header("SQLite format 3", 16); // with its closing zero byte
+    return file.read(header.size()) == header;
+}
+
 bool folderWritable(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -209,6 +221,14 @@ void SqliteDriver::open(const ConnectionParams &params)
     const QFileInfo file(path);
     if (!file.exists() || file.isDir())
         throw DbError(QStringLiteral("Файл базы данных не найден: ") + path);
+    // Whatever the file is, nothing below may write to it before it proved to be a catalogue:
+    // the engine would take an empty file for an empty database and convert a foreign one.
+    if (!hasDatabaseHeader(path))
+        throw DbError(QStringLiteral("file is not a database: ") + path);
+    if (!folderWritable(path))
+        throw DbError(QStringLiteral("Папка базы данных недоступна для записи: ") +
+                      file.absolutePath());
+    checkCatalogue(path);
 
     // Never SQLITE_OPEN_CREATE: a mistyped path must not leave an empty database behind.
     // A connection is used by one thread at a time, so the engine's own locking is not needed.
@@ -221,9 +241,7 @@ void SqliteDriver::open(const ConnectionParams &params)
     sqlite3_extended_result_codes(m_db, 1);
     if (sqlite3_db_readonly(m_db, "main") == 1)
         fail(QStringLiteral("Файл базы данных доступен только для чтения: ") + path);
-    if (!folderWritable(path))
-        fail(QStringLiteral("Папка базы данных недоступна для записи: ") + file.absolutePath());
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     try {
         exec("SELECT count(*) FROM sqlite_master");
         exec("PRAGMA journal_mode=WAL");
@@ -238,6 +256,41 @@ void SqliteDriver::open(const ConnectionParams &params)
     } catch (const DbError &error) {
         fail(error.message());
     }
+}
+
+void SqliteDriver::checkCatalogue(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString error;
+    QStringList missing{QStringLiteral("_objects"), QStringLiteral("_users")};
+    if (rc != SQLITE_OK) {
+        error = db ? engineMessage(db) : QString::fromUtf8(sqlite3_errstr(rc));
+    } else {
+        sqlite3_busy_timeout(db, BusyTimeoutMs);
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT lower(name) FROM sqlite_master WHERE type = 'table' "
+                               "AND lower(name) IN ('_objects', '_users')",
+                               -1, &stmt, nullptr) != SQLITE_OK) {
+            error = engineMessage(db);
+        } else {
+            int step;
+            while ((step = sqlite3_step(stmt)) == SQLITE_ROW)
+                missing.removeAll(
+                    text(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+            if (step != SQLITE_DONE)
+                error = engineMessage(db);
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    if (!error.isEmpty())
+        throw DbError(error + QStringLiteral(": ") + path);
+    if (!missing.isEmpty())
+        throw DbError(QStringLiteral("file is not a catalogue (no table %1): %2")
+                          .arg(missing.join(QStringLiteral(", ")), path));
 }
 
 void SqliteDriver::checkLogin(const QString &login, const QString &password)

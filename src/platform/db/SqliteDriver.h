@@ -7,7 +7,8 @@ struct sqlite3;
 namespace db {
 
 // The embedded engine: one SQLite file opened read-write (never created), in WAL mode, with
-// the Jet functions registered and the login checked against `_users`.
+// the Jet functions registered and the login checked against `_users`. A file is written to
+// only after it proved to be a catalogue (an SQLite database with `_objects` and `_users`).
 class SqliteDriver : public Driver {
 public:
     ~SqliteDriver() override;
@@ -34,6 +35,10 @@ private:
     void exec(const char *sql);
     [[noreturn]] void fail(const QString &message);
     void checkLogin(const QString &login, const QString &password);
+    // Read-only look at the file: throws unless it holds the catalogue's own tables.
+    static void checkCatalogue(const QString &path);
+
+    static constexpr int BusyTimeoutMs = 10000;
 
     sqlite3 *m_db = nullptr;
     JetTranslator m_translator;

@@ -45,6 +45,11 @@ void ShowError(const QString &text)
     messages().show(MessageIcon::Error, QStringLiteral("Внимание"), text);
 }
 
+void ShowError(const std::exception &error)
+{
+    ShowError(QString::fromUtf8(error.what()));
+}
+
 bool AskQuestion(const QString &text)
 {
     return messages().ask(QStringLiteral("Внимание"), text);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <exception>
 
 // The one seam for messages, questions, file choices and the wait cursor. The program
 // installs the windowed implementation; tests install one that records messages and
@@ -28,6 +29,8 @@ void installMessages(Messages *implementation);
 void ShowWarning(const QString &text);
 void ShowInfo(const QString &text);
 void ShowError(const QString &text);
+// The error box with the reason an exception carries (the engine's message for a DbError).
+void ShowError(const std::exception &error);
 bool AskQuestion(const QString &text); // captioned "Внимание"
 
 // Wait cursor for the span of a scope, restored also when an exception leaves it.
