@@ -21,8 +21,9 @@ int main(int argc, char **argv)
     RegisterDictionaryBrowsers();
     RegisterHomeJournals();
     StartupHooks hooks;
-    hooks.resolveConnection = [](db::Connection &connection) {
-        return ResolveConnection(connection);
+    hooks.resolveConnection = [](db::Connection &connection,
+                                 const std::function<void()> &completeStart) {
+        return ResolveConnection(connection, completeStart);
     };
     hooks.userId = [] { return ConnectInfo.UserId; };
     const int result = RunApplication(app, hooks);

@@ -1,25 +1,17 @@
 #include "ConnectionParams.h"
+#include "platform/db/ConnectionString.h"
 
 QString TrimText(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
+    return db::trimConnectionText(text);
 }
 
 void ConnectionParams::ParseConnectionString(const QString &text)
 {
     ConnectionText = text;
     Params.clear();
-    for (const QString &piece : QString(text + QLatin1Char(';')).split(QLatin1Char(';'))) {
-        const QString item = TrimText(piece);
-        if (!item.isEmpty())
-            Params << item;
-    }
+    for (const db::ConnectionItem &item : db::parseConnectionString(text))
+        Params << item.text;
 }
 
 void ConnectionParams::BuildConnectionString()
@@ -32,7 +24,7 @@ void ConnectionParams::BuildConnectionString()
 int ConnectionParams::indexOf(const QString &key) const
 {
     for (int i = 0; i < Params.size(); ++i) {
-        if (Params.at(i).startsWith(key, Qt::CaseSensitive))
+        if (db::isItemOfKey(Params.at(i), key, Qt::CaseSensitive))
             return i;
     }
     return -1;
@@ -40,7 +32,7 @@ int ConnectionParams::indexOf(const QString &key) const
 
 void ConnectionParams::SetParam(const QString &key, const QString &value)
 {
-    const QString item = key + QLatin1Char('=') + value;
+    const QString item = key + QLatin1Char('=') + db::quoteConnectionValue(value);
     const int at = indexOf(key);
     if (at >= 0)
         Params[at] = item;
@@ -58,7 +50,7 @@ void ConnectionParams::RemoveParam(const QString &key)
 bool ConnectionParams::HasParam(const QString &key) const
 {
     for (const QString &item : Params) {
-        if (item.startsWith(key, Qt::CaseInsensitive))
+        if (db::isItemOfKey(item, key, Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -69,8 +61,7 @@ QString ConnectionParams::GetParam(const QString &key) const
     const int at = indexOf(key);
     if (at < 0)
         return {};
-    const QString &item = Params.at(at);
-    const qsizetype equals = item.indexOf(QLatin1Char('='));
-    // An item without "=" has no value.
-    return equals < 0 ? QString() : TrimText(item.mid(equals + 1));
+    // An item reads as it does within a whole string; one without "=" has no value.
+    const QList<db::ConnectionItem> items = db::parseConnectionString(Params.at(at));
+    return items.isEmpty() ? QString() : items.first().value;
 }

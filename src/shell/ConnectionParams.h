@@ -2,11 +2,13 @@
 #include <QString>
 #include <QStringList>
 
-// A connection string handled as an ordered list of "key=value" items. Keys are matched by
-// prefix: an item "begins with" the key.
+// A connection string handled as an ordered list of "key=value" items, each exactly as it
+// appears in the string. Keys are matched by prefix: an item "begins with" the key; the first
+// such item is the key's. Strings are read by the drivers' own parser, so both see the same
+// items; values that need it are quoted on writing.
 class ConnectionParams {
 public:
-    // Text := `text`; the list is rebuilt from its trimmed, non-empty ";"-separated pieces.
+    // Text := `text`; the list is rebuilt from its trimmed, non-empty items.
     void ParseConnectionString(const QString &text);
     // Text := every item followed by ";".
     void BuildConnectionString();

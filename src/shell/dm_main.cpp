@@ -1,7 +1,6 @@
 #include "dm_main.h"
 #include "platform/messages/Messages.h"
 
-
 TdmMain *dmMain = nullptr;
 
 TdmMain::TdmMain() : qryTemp(&Connection), qryStaff(&Connection), qryIsAdmin(&Connection)
@@ -27,9 +26,27 @@ bool TdmMain::Startup(const StartupSteps &steps)
     if (steps.showSplash)
         steps.showSplash();
     Connected = true;
-    if (steps.resolveConnection && steps.resolveConnection(Connection)) {
-        RightChecker = std::make_unique<TRightChecker>();
-        RightChecker->LoadRights(qryTemp, steps.userId ? steps.userId() : -1);
+    RightChecker.reset();
+    // Rights load into a checker of their own, kept only when the whole list was read.
+    const CompleteStart loadRights = [&] {
+        auto checker = std::make_unique<TRightChecker>();
+        checker->LoadRights(qryTemp, steps.userId ? steps.userId() : -1);
+        RightChecker = std::move(checker);
+    };
+    bool connected = steps.resolveConnection && steps.resolveConnection(Connection, loadRights);
+    if (connected && !RightChecker) {
+        // A resolver that did not load them.
+        try {
+            loadRights();
+        } catch (const std::exception &error) {
+            Connection.close();
+            messages().show(MessageIcon::Error, QStringLiteral("Внимание"),
+                            QStringLiteral("Нет соединения с базой данных\n") +
+                                QString::fromUtf8(error.what()));
+            connected = false;
+        }
+    }
+    if (connected) {
         if (steps.applyTheme)
             steps.applyTheme();
     } else {
@@ -70,4 +87,3 @@ void TdmMain::OpenIsAdmin(int userId)
     qryIsAdmin.setParam(QStringLiteral("uid"), userId);
     qryIsAdmin.open();
 }
-

@@ -12,10 +12,15 @@
 // the user's rights, and the start-up sequence itself.
 class TdmMain {
 public:
+    // Loads the rights of the user on a connection just made; throws when it cannot.
+    using CompleteStart = std::function<void()>;
+
     // The steps of start-up that need windows or other subsystems; each may be empty.
     struct StartupSteps {
         std::function<void()> showSplash;
-        std::function<bool(db::Connection &)> resolveConnection;
+        // Makes the connection; calls the given step on every connection it makes before it
+        // keeps it, and goes on with the next source when the step throws.
+        std::function<bool(db::Connection &, const CompleteStart &)> resolveConnection;
         std::function<int()> userId; // the logged-in user's id, -1 when none
         std::function<void()> applyTheme;
     };
@@ -25,7 +30,8 @@ public:
     TdmMain(const TdmMain &) = delete;
     TdmMain &operator=(const TdmMain &) = delete;
 
-    // Splash, connection and login, rights, theme. Sets and returns `Connected`.
+    // Splash, connection and login, rights, theme. Sets and returns `Connected`. A failure
+    // after connecting is shown and ends the start without a connection.
     bool Startup(const StartupSteps &steps);
 
     // A query on `connection` (or on `Connection`) with the text; opened under the wait

@@ -4,6 +4,7 @@
 #include "ConnectInfo.h"
 #include "StoredConnection.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Logins.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/DialogRunner.h"
@@ -33,6 +34,8 @@ const QString Provider = QStringLiteral("Provider");
 const QString SQLiteProvider = QStringLiteral("SQLite");
 const QString ServerProvider = QStringLiteral("PostgreSQL");
 const QString Crlf = QStringLiteral("\r\n");
+const QString NoConnection = QStringLiteral("Нет соединения с базой данных");
+const QString WrongLogin = QStringLiteral("Неверное имя пользователя или пароль");
 
 constexpr int DialogWidth = 380;
 constexpr int ServerLayoutHeight = 260;
@@ -51,16 +54,15 @@ public:
     }
 };
 
-// The login is bound, never spliced into the text.
-const QString LoginLookupSql =
-    QStringLiteral(" SELECT id, Login, Staff_ID FROM _Users WHERE Login = :Login");
+// Logins are compared by db::sameLogin, not by the engine, so the users are read in id order
+// and the login's row is the first that matches, the row the provider checked the password of.
+const QString LoginRowsSql = QStringLiteral("SELECT id, Login, Staff_ID FROM _Users ORDER BY id");
+const QString LoginRightsSql =
+    QStringLiteral("SELECT id, Login, Staff_ID, IsAdmin, Del FROM _Users ORDER BY id");
 
-// On SQLite every user that is not deleted may be acted as; the fallback is the connection's
-// own login.
+// A chosen user that the login may act as (Acting), when not deleted.
 const QString SQLiteIdentifySql =
     QStringLiteral("SELECT id, Login, Staff_ID FROM _Users WHERE id = :idUser and Del = 0");
-const QString SQLiteIdentifyLoginSql =
-    QStringLiteral("SELECT id, Login, Staff_ID FROM _Users WHERE Login = :Login and Del = 0");
 
 const QStringList ServerIdentifySql = {
     QStringLiteral("DECLARE"),
@@ -125,6 +127,17 @@ bool looksLikeSQLite(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3\0", 16);
+}
+
+// Moves to the login's row; false when it has none.
+bool locateLogin(db::Query &query, const QString &login)
+{
+    for (query.first(); !query.eof(); query.next()) {
+        const db::Field &field = query.fieldByName(QStringLiteral("Login"));
+        if (!field.isNull() && db::sameLogin(field.asString(), login))
+            return true;
+    }
+    return false;
 }
 
 bool shiftFromKeyboard()
@@ -311,13 +324,13 @@ void TFConnect::ReadStoredSettings()
 
 bool TFConnect::ConnectAndIdentify()
 {
-    bool openedHere = false;
+    m_startFailed = false;
+    m_startFailure.clear();
     if (!m_connection->isOpen()) {
         m_params.BuildConnectionString();
         m_connection->setConnectionString(m_params.ConnectionText);
         try {
             m_connection->open();
-            openedHere = true;
         } catch (const std::exception &) {
             // A failed attempt; the caller decides what the user sees.
         }
@@ -327,29 +340,57 @@ bool TFConnect::ConnectAndIdentify()
         return false;
 
     // A database without our users table is no catalogue: the attempt fails before the
-    // string is remembered.
+    // string is remembered. The login is the one the provider checked.
     Identity identity;
     try {
-        identity = lookupLogin(m_params.GetParam(UserIdKey));
+        identity = lookupLogin(m_connection->login());
         CatalogueUpgrade::Apply(*m_connection);
-    } catch (const std::exception &) {
-        if (openedHere)
-            m_connection->close();
+    } catch (const std::exception &error) {
+        abandonStart(QString::fromUtf8(error.what()));
         return false;
     }
-    storedconnection::storeValue(m_params.ConnectionText);
     ConnectInfo.Password = edSQLPassword->text();
     applyIdentity(identity);
     return true;
 }
 
-// The first row of an identification query (id, Login, Staff_ID); an empty identity when
-// the query found no user.
+bool TFConnect::CompleteStart()
+{
+    if (m_completeStart) {
+        try {
+            m_completeStart();
+        } catch (const std::exception &error) {
+            abandonStart(QString::fromUtf8(error.what()));
+            return false;
+        }
+    }
+    storedconnection::storeValue(m_params.ConnectionText);
+    return true;
+}
+
+// A start that failed on an open connection leaves nothing behind: the next source must not
+// find this connection open, nor anybody the user it identified.
+void TFConnect::abandonStart(const QString &reason)
+{
+    m_connection->close();
+    ConnectInfo = TConnectInfo();
+    m_startFailed = true;
+    m_startFailure = reason;
+}
+
+void TFConnect::ShowNoConnection()
+{
+    messages().show(MessageIcon::Error, QStringLiteral("Внимание"),
+                    m_startFailed ? NoConnection + QLatin1Char('\n') + m_startFailure
+                                  : NoConnection);
+}
+
+// The current row of an identification query (id, Login, Staff_ID); an empty identity when
+// the query has none.
 TFConnect::Identity TFConnect::identityOf(db::Query &query)
 {
     Identity identity;
-    if (!query.isEmpty()) {
-        query.first();
+    if (!query.eof()) {
         identity.userId = int(query.fieldByName(QStringLiteral("id")).asInteger());
         identity.login = query.fieldByName(QStringLiteral("Login")).asString();
         identity.staffId = int(query.fieldByName(QStringLiteral("Staff_ID")).asInteger());
@@ -360,31 +401,54 @@ TFConnect::Identity TFConnect::identityOf(db::Query &query)
 TFConnect::Identity TFConnect::lookupLogin(const QString &login)
 {
     db::Query query(m_connection);
-    query.setSql(LoginLookupSql);
-    query.setParam(QStringLiteral("Login"), login);
+    query.setSql(LoginRowsSql);
     query.open();
-    return identityOf(query);
+    return locateLogin(query, login) ? identityOf(query) : Identity();
 }
 
+// An administrator may act as anyone, another user only as themselves; a deleted login as
+// nobody.
+TFConnect::Acting TFConnect::actingRights()
+{
+    Acting acting;
+    db::Query query(m_connection);
+    query.setSql(LoginRightsSql);
+    query.open();
+    if (locateLogin(query, m_connection->login()) &&
+        !query.fieldByName(QStringLiteral("Del")).asBoolean()) {
+        acting.self = int(query.fieldByName(QStringLiteral("id")).asInteger());
+        acting.anyone = query.fieldByName(QStringLiteral("IsAdmin")).asBoolean();
+    }
+    return acting;
+}
+
+// The chooser's answer is checked again here: an id the login may not act as gives the
+// login's own row, as the server's identification does.
 TFConnect::Identity TFConnect::identifyChosenUser(int userId)
 {
     db::Query query(m_connection);
-    if (isSQLite()) {
-        query.setSql(SQLiteIdentifySql);
-        query.setParam(QStringLiteral("idUser"), userId);
-        query.open();
-        if (query.isEmpty()) {
-            query.close();
-            query.setSql(SQLiteIdentifyLoginSql);
-            query.setParam(QStringLiteral("Login"), m_params.GetParam(UserIdKey));
-            query.open();
-        }
-    } else {
+    if (!isSQLite()) {
         query.setSqlLines(ServerIdentifySql);
         query.setParam(QStringLiteral("idUser"), userId);
         query.open();
+        query.first();
+        return identityOf(query);
     }
-    return identityOf(query);
+    if (actingRights().allows(userId)) {
+        query.setSql(SQLiteIdentifySql);
+        query.setParam(QStringLiteral("idUser"), userId);
+        query.open();
+        query.first();
+        if (!query.eof())
+            return identityOf(query);
+        query.close();
+    }
+    query.setSql(LoginRightsSql);
+    query.open();
+    if (locateLogin(query, m_connection->login()) &&
+        !query.fieldByName(QStringLiteral("Del")).asBoolean())
+        return identityOf(query);
+    return {};
 }
 
 void TFConnect::applyIdentity(const Identity &identity)
@@ -399,8 +463,12 @@ bool TFConnect::PromptLogin()
 {
     if (TrimText(m_params.ConnectionText).isEmpty())
         return false;
-    if (m_params.HasParam(Password) && ConnectAndIdentify())
-        return true;
+    if (m_params.HasParam(Password)) {
+        if (ConnectAndStart())
+            return true;
+        if (StartFailed())
+            ShowNoConnection();
+    }
     if (m_layout == ServerLayout) {
         cbServerName->setCurrentText(m_params.GetParam(DataSource));
         cbBases->setCurrentText(m_params.GetParam(QStringLiteral("Initial Catalog")));
@@ -467,7 +535,10 @@ int TFConnect::ChooseUser(int currentId)
     {
         WaitCursor wait;
         db::Query query(m_connection);
+        Acting acting;
+        acting.anyone = true; // the server's own query lists only whom the login may act as
         if (isSQLite()) {
+            acting = actingRights();
             query.setSql(SQLiteHasStaffSql);
             query.open();
             const bool hasStaff = !query.isEmpty();
@@ -478,8 +549,9 @@ int TFConnect::ChooseUser(int currentId)
         }
         query.open();
         for (query.first(); !query.eof(); query.next()) {
-            users->addItem(query.fieldByName(QStringLiteral("name")).asString(),
-                           query.fieldByName(QStringLiteral("id")).asInteger());
+            const qint64 id = query.fieldByName(QStringLiteral("id")).asInteger();
+            if (acting.allows(int(id)))
+                users->addItem(query.fieldByName(QStringLiteral("name")).asString(), id);
         }
     }
     users->setCurrentIndex(users->findData(qint64(currentId)));
@@ -503,7 +575,10 @@ void TFConnect::btnOKClick()
     m_params.SetParam(UserIdKey, TrimText(edLogin1->text()));
     m_params.SetParam(Password, TrimText(edSQLPassword1->text()));
     if (!ConnectAndIdentify()) {
-        ShowWarning(QStringLiteral("Неверное имя пользователя или пароль"));
+        if (StartFailed())
+            ShowNoConnection();
+        else
+            ShowWarning(WrongLogin);
         return;
     }
     const int remembered = ConnectInfo.UserId;
@@ -517,6 +592,10 @@ void TFConnect::btnOKClick()
         // The connection stands; the user keeps the identity of the login.
         ShowError(QString::fromUtf8(error.what()));
     }
+    if (!CompleteStart()) {
+        ShowNoConnection();
+        return;
+    }
     accept();
 }
 
@@ -527,15 +606,15 @@ bool ResolveConnection(db::Connection &connection, const ConnectOptions &options
     TFConnect dialog(&connection);
     dialog.setProgramFolder(options.programFolder);
     dialog.setShiftCheck(options.shiftHeld);
+    dialog.setCompleteStart(options.completeStart);
     dialog.params().ParseConnectionString(QString());
     dialog.SetLayout(TFConnect::FileLayout);
 
     if (!options.arguments.isEmpty()) {
         dialog.params().ParseConnectionString(options.arguments.first());
-        bool connected = dialog.ConnectAndIdentify();
+        bool connected = dialog.ConnectAndStart();
         if (!connected) {
-            messages().show(MessageIcon::Error, QStringLiteral("Внимание"),
-                            QStringLiteral("Нет соединения с базой данных"));
+            dialog.ShowNoConnection();
             dialog.SetLayout(TFConnect::ServerLayout);
             connected = runDialog(dialog) == QDialog::Accepted;
         }
@@ -546,8 +625,11 @@ bool ResolveConnection(db::Connection &connection, const ConnectOptions &options
     const QString local = options.programFolder + QStringLiteral("/Data.db");
     if (QFileInfo(local).isFile() && looksLikeSQLite(local)) {
         dialog.UseLocalDatabase();
-        if (dialog.ConnectAndIdentify())
+        if (dialog.ConnectAndStart())
             return true;
+        // One that does not open is passed over silently; one that opens and fails is told.
+        if (dialog.StartFailed())
+            dialog.ShowNoConnection();
     }
 
     if (!storedconnection::hasStoredValue()) {
@@ -562,7 +644,9 @@ bool ResolveConnection(db::Connection &connection, const ConnectOptions &options
     return runDialog(dialog) == QDialog::Accepted;
 }
 
-bool ResolveConnection(db::Connection &connection)
+bool ResolveConnection(db::Connection &connection, std::function<void()> completeStart)
 {
-    return ResolveConnection(connection, ConnectOptions::fromApplication());
+    ConnectOptions options = ConnectOptions::fromApplication();
+    options.completeStart = std::move(completeStart);
+    return ResolveConnection(connection, options);
 }

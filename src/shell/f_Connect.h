@@ -22,14 +22,17 @@ struct ConnectOptions {
     QStringList arguments;           // command-line arguments without the program name
     QString programFolder;           // holds Data.db and ConnectInfo.ini
     std::function<bool()> shiftHeld; // Shift pressed while OK is clicked
+    // The rest of the start on a connection just made (the user's rights); throws when it
+    // cannot be done there. Empty: nothing more to do.
+    std::function<void()> completeStart;
     static ConnectOptions fromApplication();
 };
 
 // Tries the command line, Data.db beside the program, ConnectInfo.ini, the stored
 // connection and finally the empty login dialog; true when the connection is open and
-// ConnectInfo is filled.
+// ConnectInfo is filled. The connection string is stored only for a start that completed.
 bool ResolveConnection(db::Connection &connection, const ConnectOptions &options);
-bool ResolveConnection(db::Connection &connection);
+bool ResolveConnection(db::Connection &connection, std::function<void()> completeStart);
 
 // The login dialog "Идентификация": a file layout (user and password of an SQLite file) and a
 // server layout (server, authentication, database).
@@ -43,6 +46,7 @@ public:
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
     QString programFolder() const { return m_programFolder; }
     void setShiftCheck(std::function<bool()> check);
+    void setCompleteStart(std::function<void()> step) { m_completeStart = std::move(step); }
 
     ConnectionParams &params() { return m_params; }
     const ConnectionParams &params() const { return m_params; }
@@ -51,7 +55,19 @@ public:
     int Layout() const { return m_layout; }
 
     bool PromptLogin();
+    // Opens the connection when it is not open and identifies the user. False when it did
+    // not open, or when identifying or bringing the catalogue up to date failed: then the
+    // connection is closed again and StartFailure() tells why.
     bool ConnectAndIdentify();
+    // The rest of the start; only then is the string that worked stored. False (connection
+    // closed, StartFailure() set) when it fails.
+    bool CompleteStart();
+    bool ConnectAndStart() { return ConnectAndIdentify() && CompleteStart(); }
+    // The engine's reason when the last attempt failed after its connection had opened.
+    bool StartFailed() const { return m_startFailed; }
+    QString StartFailure() const { return m_startFailure; }
+    // "Нет соединения с базой данных", with the reason of a start that failed after connecting.
+    void ShowNoConnection();
     void UseLocalDatabase();
     void ReadConnectInfoFile();
     void ReadStoredSettings();
@@ -74,9 +90,18 @@ private:
     void updateAuthenticationControls();
     void applyInitialFocus();
     void applyIdentity(const Identity &identity);
+    // Who the connection's login may act as: the SQLite stand-in for the server's _GetUsers().
+    struct Acting {
+        bool anyone = false; // an administrator: every user that is not deleted
+        int self = -1;       // the login's own row when it is not deleted
+        bool allows(int id) const { return anyone || (self != -1 && id == self); }
+    };
+
     static Identity identityOf(db::Query &query);
     Identity lookupLogin(const QString &login);
+    Acting actingRights();
     Identity identifyChosenUser(int userId);
+    void abandonStart(const QString &reason);
     bool isSQLite() const;
 
     db::Connection *m_connection;
@@ -84,6 +109,9 @@ private:
     int m_layout = FileLayout;
     QString m_programFolder;
     std::function<bool()> m_shiftHeld;
+    std::function<void()> m_completeStart;
+    bool m_startFailed = false;
+    QString m_startFailure;
 
     QFrame *m_serverPanel = nullptr;
     QFrame *m_filePanel = nullptr;

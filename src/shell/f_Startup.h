@@ -10,7 +10,8 @@ class Connection;
 // The program's run: the data modules, the start-up (splash, connection and login, rights,
 // theme) and, when a connection was made, the main window and the message loop.
 struct StartupHooks {
-    std::function<bool(db::Connection &)> resolveConnection;
+    // Calls the given step (the rights) on every connection it makes before it keeps it.
+    std::function<bool(db::Connection &, const std::function<void()> &)> resolveConnection;
     std::function<int()> userId;
     bool showSplash = true;
 };

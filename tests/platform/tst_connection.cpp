@@ -204,8 +204,12 @@ private slots:
                                               << "секрет 2" << false;
         QTest::newRow("hash, empty password") << "Мария"
                                               << "" << false;
+        QTest::newRow("no hash, login in other case") << "aDMIN"
+                                                      << "" << true;
         QTest::newRow("unknown login, empty password") << "Никто"
-                                                       << "" << true;
+                                                       << "" << false;
+        QTest::newRow("unknown login, no login at all") << ""
+                                                        << "" << false;
         QTest::newRow("unknown login, a password") << "Никто"
                                                    << "x" << false;
         QTest::newRow("wildcards are no pattern") << "М%"

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace connecttest;
 
@@ -236,19 +237,90 @@ private slots:
         QCOMPARE(storedText().contains(QStringLiteral("Password=secret;")), accepted);
     }
 
-    void loginLookupIsBound()
+    // A login without a users row is refused, also with the empty password; the login text
+    // reaches the engine as a value, so quotes and wildcards are just characters.
+    void unknownLoginIsRefused_data()
     {
+        QTest::addColumn<QString>("login");
+        QTest::newRow("no users row") << QStringLiteral("Guest");
+        QTest::newRow("quote") << QStringLiteral("x' or '1'='1");
+        QTest::newRow("wildcard") << QStringLiteral("Adm%");
+        QTest::newRow("letters differ, not only their case") << QStringLiteral("Admim");
+    }
+
+    void unknownLoginIsRefused()
+    {
+        QFETCH(QString, login);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        fillFileLogin(dialog, login, QString());
+        Answerer answers; // no user list either
+        dialog.btnOKClick();
+        QCOMPARE(m_messages->texts(),
+                 QStringList{QStringLiteral("Неверное имя пользователя или пароль")});
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(ConnectInfo.UserId, -1);
+        QCOMPARE(ConnectInfo.Connection, nullptr);
+        QVERIFY(storedRaw().isEmpty());
+    }
+
+    // The user is identified by the login whose password the provider checked, even when the
+    // string names another under a key that differs in case.
+    void identityIsTheLoginTheProviderChecked()
+    {
+        QFile::remove(dbPath());
+        std::vector<User> users = defaultUsers();
+        users[0].password = QStringLiteral("secret");
+        createCatalogue(dbPath(), users);
         db::Connection connection;
         TFConnect dialog(&connection);
         dialog.params().ParseConnectionString(
-            QStringLiteral("Provider=SQLite;User ID=x' or '1'='1;Password=;Data Source=%1;")
-                .arg(dbPath()));
-        // The provider lets a login without a users row in with the empty password.
-        QVERIFY(dialog.ConnectAndIdentify());
-        QCOMPARE(ConnectInfo.UserId, -1);
-        QCOMPARE(ConnectInfo.Login, QString());
-        QCOMPARE(ConnectInfo.StaffId, -1);
-        QCOMPARE(ConnectInfo.Connection, &connection);
+            QStringLiteral("Provider=SQLite;user id=Reader;Data Source=%1;").arg(dbPath()));
+        child<QLineEdit>(dialog, "edLogin1")->setText(QStringLiteral("Admin"));
+        Answerer answers;
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QCOMPARE(ConnectInfo.Login, QStringLiteral("Reader"));
+    }
+
+    // One rule for logins: the password check and the identification both ignore letter
+    // case, for Cyrillic as for Latin.
+    void loginsCompareWithoutLetterCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<QString>("login");
+        QTest::newRow("same case")
+            << QStringLiteral("Reader") << QString() << 2 << QStringLiteral("Reader");
+        QTest::newRow("lower case")
+            << QStringLiteral("reader") << QString() << 2 << QStringLiteral("Reader");
+        QTest::newRow("Cyrillic, upper case, with a hash")
+            << QStringLiteral("МАРИЯ") << QStringLiteral("ключ") << 5 << QStringLiteral("Мария");
+        QTest::newRow("Cyrillic, wrong password")
+            << QStringLiteral("мария") << QStringLiteral("Ключ") << -1 << QString();
+    }
+
+    void loginsCompareWithoutLetterCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, password);
+        QFETCH(int, userId);
+        QFETCH(QString, login);
+        std::vector<User> users = defaultUsers();
+        users.push_back({5, QStringLiteral("Мария"), 0, false, QStringLiteral("ключ")});
+        QFile::remove(dbPath());
+        createCatalogue(dbPath(), users);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        fillFileLogin(dialog, typed, password);
+        Answerer answers; // a known login is offered no user list
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result() == QDialog::Accepted, userId > 0);
+        QCOMPARE(ConnectInfo.UserId, userId);
+        QCOMPARE(ConnectInfo.Login, login);
     }
 
     void userListIsOffered_data()
@@ -260,8 +332,8 @@ private slots:
         QTest::newRow("known login") << QStringLiteral("Admin") << false << false << QString();
         QTest::newRow("known login with Shift") << QStringLiteral("Admin") << true << true
                                                 << QStringLiteral("Иванов Иван Иванович (Admin)");
-        QTest::newRow("login without a users row")
-            << QStringLiteral("Guest") << false << true << QString();
+        QTest::newRow("other case with Shift") << QStringLiteral("ADMIN") << true << true
+                                               << QStringLiteral("Иванов Иван Иванович (Admin)");
     }
 
     void userListIsOffered()
@@ -309,6 +381,114 @@ private slots:
         QCOMPARE(ConnectInfo.UserId, 2);
         QCOMPARE(ConnectInfo.Login, QStringLiteral("Reader"));
         QCOMPARE(ConnectInfo.StaffId, 2);
+    }
+
+    // The list holds whom the login may act as: an administrator anyone who is not deleted,
+    // another user only themselves.
+    void userListHoldsWhomTheLoginMayActAs_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("entries");
+        const QString admin = QStringLiteral("Иванов Иван Иванович (Admin)");
+        const QString reader = QStringLiteral("Петров Пётр Петрович (Reader)");
+        QTest::newRow("administrator")
+            << QStringLiteral("Admin") << true << QStringList{admin, reader};
+        QTest::newRow("plain user") << QStringLiteral("Reader") << true << QStringList{reader};
+        QTest::newRow("plain user, other case")
+            << QStringLiteral("rEADER") << true << QStringList{reader};
+        QTest::newRow("administrator flag off")
+            << QStringLiteral("Admin") << false << QStringList{admin};
+    }
+
+    void userListHoldsWhomTheLoginMayActAs()
+    {
+        QFETCH(QString, login);
+        QFETCH(bool, admin);
+        QFETCH(QStringList, entries);
+        std::vector<User> users = defaultUsers();
+        users[0].admin = admin;
+        QFile::remove(dbPath());
+        createCatalogue(dbPath(), users);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.setShiftCheck([] { return true; });
+        fillFileLogin(dialog, login, QString());
+        Answerer answers;
+        QStringList offered;
+        answers.then([&](QDialog &window) {
+            auto *list = child<QComboBox>(window, "cbUsers");
+            for (int i = 0; i < list->count(); ++i)
+                offered << list->itemText(i);
+            return int(QDialog::Rejected);
+        });
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(offered, entries);
+    }
+
+    // The chosen id is checked again: one the login may not act as gives the login's own row.
+    void forgedChoiceGivesTheLoginsOwnUser_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<int>("forged");
+        QTest::addColumn<int>("userId");
+        QTest::newRow("plain user as the administrator") << QStringLiteral("Reader") << 1 << 2;
+        QTest::newRow("plain user as nobody") << QStringLiteral("Reader") << 99 << 2;
+        QTest::newRow("administrator as a deleted user") << QStringLiteral("Admin") << 3 << 1;
+        QTest::newRow("administrator as another user") << QStringLiteral("Admin") << 2 << 2;
+    }
+
+    void forgedChoiceGivesTheLoginsOwnUser()
+    {
+        QFETCH(QString, login);
+        QFETCH(int, forged);
+        QFETCH(int, userId);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.setShiftCheck([] { return true; });
+        fillFileLogin(dialog, login, QString());
+        Answerer answers;
+        answers.then([&](QDialog &window) {
+            auto *list = child<QComboBox>(window, "cbUsers");
+            list->addItem(QStringLiteral("forged"), qint64(forged));
+            list->setCurrentIndex(list->count() - 1);
+            return int(QDialog::Rejected);
+        });
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ConnectInfo.UserId, userId);
+        QCOMPARE(ConnectInfo.Login,
+                 userId == 1 ? QStringLiteral("Admin") : QStringLiteral("Reader"));
+    }
+
+    // A start that fails after the connection opened keeps the dialog open with the reason and
+    // leaves neither the connection, nor the user, nor the stored string behind.
+    void failedStartKeepsTheDialogOpen()
+    {
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        int attempts = 0;
+        dialog.setCompleteStart([&] {
+            if (++attempts == 1)
+                throw std::runtime_error("no such table: _objects");
+        });
+        fillFileLogin(dialog, QStringLiteral("Reader"), QString());
+        dialog.btnOKClick();
+        QCOMPARE(int(m_messages->messages.size()), 1);
+        QCOMPARE(m_messages->messages[0].icon, MessageIcon::Error);
+        QCOMPARE(m_messages->messages[0].caption, QStringLiteral("Внимание"));
+        QCOMPARE(m_messages->messages[0].text,
+                 QStringLiteral("Нет соединения с базой данных\nno such table: _objects"));
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(ConnectInfo.UserId, -1);
+        QCOMPARE(ConnectInfo.Connection, nullptr);
+        QVERIFY(storedRaw().isEmpty());
+        dialog.btnOKClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(ConnectInfo.UserId, 2);
+        QVERIFY(storedText().contains(QStringLiteral("User ID=Reader;")));
     }
 
     void noChoiceFallsBackToTheConnectionsLogin()

@@ -57,13 +57,14 @@ void createCatalogue(const QString &path, const std::vector<User> &users)
         const QString hash = user.password.isEmpty()
                                  ? QStringLiteral("NULL")
                                  : quoted(db::Connection::hashPassword(user.password));
-        exec(db, QStringLiteral("INSERT INTO _users (id, Login, Staff_ID, Del, PasswordHash) "
-                                "VALUES (%1, %2, %3, %4, %5)")
+        exec(db, QStringLiteral("INSERT INTO _users (id, Login, Staff_ID, Del, PasswordHash, "
+                                "IsAdmin) VALUES (%1, %2, %3, %4, %5, %6)")
                      .arg(user.id)
                      .arg(quoted(user.login))
                      .arg(user.staffId ? QString::number(user.staffId) : QStringLiteral("NULL"))
                      .arg(user.deleted ? -1 : 0)
-                     .arg(hash));
+                     .arg(hash)
+                     .arg(user.admin ? -1 : 0));
     }
     sqlite3_close(db);
 }
@@ -79,7 +80,7 @@ void createBareDatabase(const QString &path)
 
 std::vector<User> defaultUsers()
 {
-    return {{1, QStringLiteral("Admin"), 1, false, {}},
+    return {{1, QStringLiteral("Admin"), 1, false, {}, true},
             {2, QStringLiteral("Reader"), 2, false, {}},
             {3, QStringLiteral("Old"), 0, true, {}}};
 }

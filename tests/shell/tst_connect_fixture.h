@@ -15,15 +15,16 @@ struct User {
     int staffId; // 0: none
     bool deleted = false;
     QString password; // empty: no hash, only the empty password opens
+    bool admin = false;
 };
 
 // An SQLite file with _Users, an empty _objects and OK_Staff (staff 1 "Иванов Иван Иванович", 2
 // "Петров Пётр Петрович").
 void createCatalogue(const QString &path, const std::vector<User> &users);
+// Admin (1, staff 1, administrator), Reader (2, staff 2), Old (3, deleted).
 std::vector<User> defaultUsers();
 // An SQLite file with one unrelated table.
-void createBareDatabase(
-    const QString &path); // Admin (1, staff 1), Reader (2, staff 2), Old (3, deleted)
+void createBareDatabase(const QString &path);
 
 // Answers dialogs in turn; records the object name of each dialog it was given.
 class Answerer {

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "shell/ConnectInfo.h"
 #include "shell/Des.h"
+#include "shell/dm_main.h"
 #include "shell/f_Connect.h"
 #include "tst_connect_fixture.h"
 
@@ -348,7 +349,8 @@ private slots:
         QTest::newRow("sqlite without users") << QByteArray("sqlite");
     }
 
-    // Data.db that does not open continues silently with the stored sources.
+    // Data.db that does not open continues silently with the stored sources; one that opens
+    // but is no catalogue says why first.
     void unusableLocalDatabase()
     {
         QFETCH(QByteArray, content);
@@ -363,7 +365,13 @@ private slots:
         db::Connection connection;
         QVERIFY(ResolveConnection(connection, options()));
         QVERIFY(answers.seen.isEmpty());
-        QVERIFY(m_messages->messages.isEmpty());
+        if (content == "sqlite") {
+            QCOMPARE(int(m_messages->messages.size()), 1);
+            QVERIFY(m_messages->messages[0].text.startsWith(NoConnection + QLatin1Char('\n')));
+            QVERIFY(m_messages->messages[0].text.contains(QLatin1String("_Users")));
+        } else {
+            QVERIFY(m_messages->messages.isEmpty());
+        }
         QCOMPARE(ConnectInfo.UserId, 2);
         QCOMPARE(fileBytes(localDb()), before);
         QVERIFY(storedText().contains(otherDb()));
@@ -381,6 +389,108 @@ private slots:
         QVERIFY(m_messages->messages.isEmpty());
         QCOMPARE(connected, answers.seen.isEmpty());
         QCOMPARE(fileBytes(localDb()), before);
+    }
+
+    // A start that fails after connecting (rights or users unreadable) stores nothing, says
+    // why and goes on as for a connection that failed; later starts are not stuck on it.
+    void failedStartStoresNothing_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QStringList>("dialogs");
+        const QStringList two = {QStringLiteral("FConnect"), QStringLiteral("FConnect")};
+        const QStringList one = {QStringLiteral("FConnect")};
+        for (const QString &damage :
+             {QStringLiteral("no rights objects"), QStringLiteral("no users table")}) {
+            const QString reason = damage == QStringLiteral("no users table")
+                                       ? QStringLiteral("_Users")
+                                       : QStringLiteral("_objects");
+            QTest::addRow("command line, %s", qPrintable(damage))
+                << QStringLiteral("command line") << damage << reason << two;
+            QTest::addRow("Data.db, %s", qPrintable(damage))
+                << QStringLiteral("Data.db") << damage << reason << one;
+            QTest::addRow("stored string, %s", qPrintable(damage))
+                << QStringLiteral("stored string") << damage << reason << one;
+        }
+    }
+
+    void failedStartStoresNothing()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QFETCH(QStringList, dialogs);
+        // The test catalogue has users but no rights objects.
+        const QString damaged = source == QStringLiteral("Data.db")
+                                    ? localDb()
+                                    : m_dir->path() + QStringLiteral("/damaged.db");
+        if (damage == QStringLiteral("no users table"))
+            createBareDatabase(damaged);
+        else
+            createCatalogue(damaged, defaultUsers());
+        // What was stored before points at a file that is gone.
+        QByteArray stored = Encipher(sqliteString(m_dir->path() + QStringLiteral("/gone.db")));
+        QStringList arguments;
+        if (source == QStringLiteral("command line"))
+            arguments << sqliteString(damaged);
+        else if (source == QStringLiteral("stored string"))
+            stored = Encipher(sqliteString(damaged));
+        storeRaw(stored);
+
+        Answerer answers;
+        for (int i = 0; i < dialogs.size(); ++i)
+            answers.then(cancel);
+        TdmMain module;
+        TdmMain::StartupSteps steps;
+        steps.resolveConnection = [&](db::Connection &connection,
+                                      const TdmMain::CompleteStart &completeStart) {
+            ConnectOptions o = options(arguments);
+            o.completeStart = completeStart;
+            return ResolveConnection(connection, o);
+        };
+        steps.userId = [] { return ConnectInfo.UserId; };
+        QVERIFY(!module.Startup(steps));
+        QVERIFY(!module.Connection.isOpen());
+        QVERIFY(!module.RightChecker);
+        QCOMPARE(answers.seen, dialogs);
+        QCOMPARE(int(m_messages->messages.size()), 1);
+        const auto &message = m_messages->messages[0];
+        QCOMPARE(message.icon, MessageIcon::Error);
+        QCOMPARE(message.caption, QStringLiteral("Внимание"));
+        QVERIFY2(message.text.startsWith(NoConnection + QLatin1Char('\n')),
+                 qPrintable(message.text));
+        QVERIFY2(message.text.contains(reason), qPrintable(message.text));
+        QCOMPARE(storedRaw(), stored);
+        QCOMPARE(ConnectInfo.UserId, -1);
+        QCOMPARE(ConnectInfo.Connection, nullptr);
+    }
+
+    // After a Data.db that fails at start the stored string is tried and completes the start.
+    void failedStartFallsBackToTheNextSource()
+    {
+        createCatalogue(localDb(), defaultUsers()); // no rights objects
+        testsupport::TestDatabase good;
+        storeRaw(Encipher(good.connectionString()));
+        Answerer answers;
+        TdmMain module;
+        TdmMain::StartupSteps steps;
+        steps.resolveConnection = [&](db::Connection &connection,
+                                      const TdmMain::CompleteStart &completeStart) {
+            ConnectOptions o = options();
+            o.completeStart = completeStart;
+            return ResolveConnection(connection, o);
+        };
+        steps.userId = [] { return ConnectInfo.UserId; };
+        QVERIFY(module.Startup(steps));
+        QVERIFY(answers.seen.isEmpty());
+        QCOMPARE(int(m_messages->messages.size()), 1);
+        QVERIFY(m_messages->messages[0].text.contains(QLatin1String("_objects")));
+        QVERIFY(module.RightChecker);
+        QVERIFY(module.RightChecker->IsAdmin);
+        QCOMPARE(ConnectInfo.Connection, &module.Connection);
+        QCOMPARE(ConnectInfo.UserId, 1);
+        QCOMPARE(storedText(), good.connectionString());
     }
 
     void missingLocalDatabaseIsNotCreated()

@@ -1,4 +1,5 @@
 #include "TestRunner.h"
+#include "platform/db/Driver.h"
 #include "shell/ConnectionParams.h"
 
 #include <QtTest>
@@ -153,6 +154,118 @@ private slots:
             "Provider=SQLite;Data Source= /home/me/Data.db ;Password=;Extra=  a = b ;Flag"));
         QCOMPARE(params.HasParam(key), has);
         QCOMPARE(params.GetParam(key), value);
+    }
+
+    // A value written by SetParam reads back as itself, in the dialog and in the driver, and
+    // never adds or hides items; a plain value is written exactly as before.
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("plain") << QStringLiteral("secret") << QStringLiteral("Password=secret");
+        QTest::newRow("empty") << QString() << QStringLiteral("Password=");
+        QTest::newRow("inner blanks") << QStringLiteral("a b") << QStringLiteral("Password=a b");
+        QTest::newRow("equals sign inside")
+            << QStringLiteral("a=b=") << QStringLiteral("Password=a=b=");
+        QTest::newRow("Cyrillic") << QStringLiteral("пароль") << QStringLiteral("Password=пароль");
+        QTest::newRow("separator") << QStringLiteral("a;b") << QStringLiteral("Password=\"a;b\"");
+        QTest::newRow("separator and an item")
+            << QStringLiteral("x;Data Source=/evil.db")
+            << QStringLiteral("Password=\"x;Data Source=/evil.db\"");
+        QTest::newRow("leading double quote")
+            << QStringLiteral("\"abc") << QStringLiteral("Password=\"\"\"abc\"");
+        QTest::newRow("leading single quote")
+            << QStringLiteral("'abc'") << QStringLiteral("Password=\"'abc'\"");
+        QTest::newRow("quotes inside")
+            << QStringLiteral("a\"b'c") << QStringLiteral("Password=\"a\"\"b'c\"");
+        QTest::newRow("only a quote")
+            << QStringLiteral("\"") << QStringLiteral("Password=\"\"\"\"");
+        QTest::newRow("leading and trailing blanks")
+            << QStringLiteral("  a ") << QStringLiteral("Password=\"  a \"");
+        QTest::newRow("all at once")
+            << QStringLiteral(" '\";=;\"' ") << QStringLiteral("Password=\" '\"\";=;\"\"' \"");
+    }
+
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        ConnectionParams params;
+        params.ParseConnectionString(
+            QStringLiteral("Provider=SQLite;User ID=u;Password=old;Data Source=/home/me/Data.db"));
+        params.SetParam(QStringLiteral("Password"), value);
+        params.SetParam(QStringLiteral("User ID"), value);
+        QCOMPARE(params.Params.at(2), written);
+        params.BuildConnectionString();
+
+        ConnectionParams reread;
+        reread.ParseConnectionString(params.ConnectionText);
+        QCOMPARE(reread.Params, params.Params);
+        QCOMPARE(reread.GetParam(QStringLiteral("Password")), value);
+        QCOMPARE(reread.GetParam(QStringLiteral("User ID")), value);
+        QCOMPARE(reread.GetParam(QStringLiteral("Data Source")),
+                 QStringLiteral("/home/me/Data.db"));
+
+        const db::ConnectionParams driver = db::ConnectionParams::parse(params.ConnectionText);
+        QCOMPARE(driver.value(QStringLiteral("Password")), value);
+        QCOMPARE(driver.value(QStringLiteral("User ID")), value);
+        QCOMPARE(driver.value(QStringLiteral("Data Source")), QStringLiteral("/home/me/Data.db"));
+        QCOMPARE(driver.value(QStringLiteral("Provider")), QStringLiteral("SQLite"));
+    }
+
+    // Strings written by hand or by other programs: the dialog and the driver take the same
+    // items and the same value for every key.
+    void dialogAndDriverAgree_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("items");
+        QTest::newRow("duplicate key: the first wins")
+            << QStringLiteral("Password=1;User ID=u;Password=2;") << QStringLiteral("Password")
+            << QStringLiteral("1") << 3;
+        QTest::newRow("duplicate key, the first without a value")
+            << QStringLiteral("Password;Password=2") << QStringLiteral("Password") << QString()
+            << 2;
+        QTest::newRow("longer key first") << QStringLiteral("PasswordHint=h;Password=p")
+                                          << QStringLiteral("Password") << QStringLiteral("h") << 2;
+        QTest::newRow("double quotes")
+            << QStringLiteral("A=1; Password = \"a;b\"\"c\" ;B=2") << QStringLiteral("Password")
+            << QStringLiteral("a;b\"c") << 3;
+        QTest::newRow("single quotes")
+            << QStringLiteral("Password='it''s;';B=2") << QStringLiteral("Password")
+            << QStringLiteral("it's;") << 2;
+        QTest::newRow("text after the closing quote")
+            << QStringLiteral("Password=\"a\"b;B=2") << QStringLiteral("Password")
+            << QStringLiteral("a") << 2;
+        QTest::newRow("quote inside a plain value")
+            << QStringLiteral("Password=a\"b;B=\"") << QStringLiteral("Password")
+            << QStringLiteral("a\"b") << 2;
+        QTest::newRow("quote never closed takes the rest")
+            << QStringLiteral("A=1;Password=\"x;B=2; ;") << QStringLiteral("Password")
+            << QStringLiteral("x;B=2") << 2;
+        QTest::newRow("padding of deciphered text")
+            << QStringLiteral("Password=\"p;\";") + QString(5, QChar(u'\0'))
+            << QStringLiteral("Password") << QStringLiteral("p;") << 1;
+    }
+
+    void dialogAndDriverAgree()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, items);
+        ConnectionParams params;
+        params.ParseConnectionString(text);
+        QCOMPARE(int(params.Params.size()), items);
+        QCOMPARE(params.GetParam(key), value);
+        QCOMPARE(db::ConnectionParams::parse(text).value(key), value);
+        // Building and reading again changes nothing.
+        params.BuildConnectionString();
+        ConnectionParams again;
+        again.ParseConnectionString(params.ConnectionText);
+        QCOMPARE(again.Params, params.Params);
+        QCOMPARE(db::ConnectionParams::parse(params.ConnectionText).value(key), value);
     }
 
     void trimDropsControlCharacters()

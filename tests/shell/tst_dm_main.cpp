@@ -17,7 +17,8 @@ private slots:
         QStringList steps;
         TdmMain::StartupSteps startup;
         startup.showSplash = [&] { steps << "splash"; };
-        startup.resolveConnection = [&](db::Connection &connection) {
+        startup.resolveConnection = [&](db::Connection &connection,
+                                        const TdmMain::CompleteStart &) {
             steps << "connect";
             connection.setConnectionString(database.connectionString());
             connection.open();
@@ -38,7 +39,7 @@ private slots:
         QStringList steps;
         TdmMain::StartupSteps startup;
         startup.showSplash = [&] { steps << "splash"; };
-        startup.resolveConnection = [&](db::Connection &) {
+        startup.resolveConnection = [&](db::Connection &, const TdmMain::CompleteStart &) {
             steps << "connect";
             return false;
         };

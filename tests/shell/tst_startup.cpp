@@ -30,7 +30,7 @@ private slots:
         StartupHooks hooks;
         hooks.showSplash = false;
         bool asked = false;
-        hooks.resolveConnection = [&](db::Connection &) {
+        hooks.resolveConnection = [&](db::Connection &, const std::function<void()> &) {
             asked = true;
             return false;
         };
@@ -49,7 +49,7 @@ private slots:
         }
         StartupHooks hooks;
         hooks.showSplash = false;
-        hooks.resolveConnection = [&](db::Connection &connection) {
+        hooks.resolveConnection = [&](db::Connection &connection, const std::function<void()> &) {
             connection.setConnectionString(database.connectionString());
             connection.open();
             return true;

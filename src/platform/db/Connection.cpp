@@ -10,45 +10,23 @@ namespace db {
 ConnectionParams ConnectionParams::parse(const QString &text)
 {
     ConnectionParams params;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        const qsizetype eq = text.indexOf(QLatin1Char('='), i);
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), i);
-        if (eq < 0 || (semi >= 0 && semi < eq)) { // an item without "=": skipped
-            i = semi < 0 ? n : semi + 1;
-            continue;
-        }
-        const QString key = text.mid(i, eq - i).trimmed().toLower();
-        qsizetype j = eq + 1;
-        while (j < n && text[j] == QLatin1Char(' '))
-            ++j;
-        QString value;
-        if (j < n && (text[j] == QLatin1Char('"') || text[j] == QLatin1Char('\''))) {
-            const QChar quote = text[j++];
-            while (j < n) {
-                if (text[j] == quote) {
-                    if (j + 1 < n && text[j + 1] == quote) {
-                        value += quote;
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                value += text[j++];
-            }
-            const qsizetype end = text.indexOf(QLatin1Char(';'), j);
-            i = end < 0 ? n : end + 1;
-        } else {
-            const qsizetype end = text.indexOf(QLatin1Char(';'), j);
-            value = text.mid(j, (end < 0 ? n : end) - j).trimmed();
-            i = end < 0 ? n : end + 1;
-        }
-        if (!key.isEmpty())
-            params.m_items.insert(key, value);
-    }
+    params.m_items = parseConnectionString(text);
     return params;
+}
+
+const ConnectionItem *ConnectionParams::find(const QString &key) const
+{
+    for (const ConnectionItem &item : m_items) {
+        if (isItemOfKey(item.text, key, Qt::CaseInsensitive))
+            return &item;
+    }
+    return nullptr;
+}
+
+QString ConnectionParams::value(const QString &key) const
+{
+    const ConnectionItem *item = find(key);
+    return item ? item->value : QString();
 }
 
 std::unique_ptr<Driver> createDriver(const QString &provider)
@@ -79,6 +57,7 @@ void Connection::open()
     auto driver = createDriver(params.value(QStringLiteral("Provider")));
     driver->open(params);
     m_driver = std::move(driver);
+    m_login = params.value(QStringLiteral("User ID"));
 }
 
 bool Connection::isOpen() const
@@ -92,6 +71,12 @@ void Connection::close()
         m_driver->close();
         m_driver.reset();
     }
+    m_login.clear();
+}
+
+QString Connection::login() const
+{
+    return isOpen() ? m_login : QString();
 }
 
 QString Connection::provider() const

@@ -26,6 +26,9 @@ public:
     void close();
 
     QString provider() const;
+    // The "User ID" the open connection was opened with, as the provider read it; who logs
+    // in is identified by it, never by a second reading of the string.
+    QString login() const;
 
     // Executes a statement that returns no rows; result: rows affected.
     int execute(const QString &sql);
@@ -44,6 +47,7 @@ public:
 
 private:
     QString m_connectionString;
+    QString m_login;
     std::unique_ptr<Driver> m_driver;
 };
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "ConnectionString.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -9,15 +11,21 @@ namespace db {
 
 class RowStore;
 
-// The items of a connection string; keys compare without regard to letter case.
+// The items of a connection string as a driver reads them: the first item of a key is the
+// key's (isItemOfKey, as in the login dialog, but without regard to letter case).
 class ConnectionParams {
 public:
     static ConnectionParams parse(const QString &text);
-    QString value(const QString &key) const { return m_items.value(key.toLower()); }
-    bool contains(const QString &key) const { return m_items.contains(key.toLower()); }
+    QString value(const QString &key) const;
+    bool contains(const QString &key) const
+    {
+        const ConnectionItem *item = find(key);
+        return item && item->hasValue;
+    }
 
 private:
-    QHash<QString, QString> m_items; // lower-case key -> value
+    const ConnectionItem *find(const QString &key) const;
+    QList<ConnectionItem> m_items;
 };
 
 // Where a result column comes from: its declared type and, for a plain column, the table

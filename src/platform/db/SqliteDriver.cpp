@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "JetDate.h"
+#include "Logins.h"
 #include "PasswordHash.h"
 #include "RowStore.h"
 #include "SqliteFunctions.h"
@@ -313,35 +314,29 @@ void SqliteDriver::checkLogin(const QString &login, const QString &password)
     if (!hasTable || !hasLogin)
         return;
 
-    // The Unicode-aware LIKE, with its wildcards escaped, compares without letter case.
-    QString pattern = login;
-    pattern.replace(QLatin1String("\\"), QLatin1String("\\\\"))
-        .replace(QLatin1String("%"), QLatin1String("\\%"))
-        .replace(QLatin1String("_"), QLatin1String("\\_"));
-    const QByteArray sql = hasHash ? QByteArrayLiteral("SELECT Login, PasswordHash FROM _users "
-                                                       "WHERE Login LIKE ?1 ESCAPE '\\'")
-                                   : QByteArrayLiteral("SELECT Login, NULL FROM _users "
-                                                       "WHERE Login LIKE ?1 ESCAPE '\\'");
+    // The login's row is found by the one rule of sameLogin, as the identification after the
+    // connection finds it; a login without a row is refused like a wrong password.
+    const QByteArray sql =
+        hasHash ? QByteArrayLiteral("SELECT Login, PasswordHash FROM _users ORDER BY id")
+                : QByteArrayLiteral("SELECT Login, NULL FROM _users ORDER BY id");
     int offset = 0;
     auto query = prepare(sql, offset);
-    query->bind(0, pattern);
     RowStore rows;
     query->run(&rows);
 
     int chosen = -1;
     for (int r = 0; r < rows.rowCount() && chosen < 0; ++r) {
         const CellView name = rows.cell(r, 0);
-        if (QString::fromUtf8(name.data, name.size) == login)
+        if (name.kind == CellKind::Text &&
+            sameLogin(QString::fromUtf8(name.data, name.size), login))
             chosen = r;
     }
-    if (chosen < 0 && rows.rowCount() > 0)
-        chosen = 0;
+    if (chosen < 0)
+        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"));
     QByteArray hash;
-    if (chosen >= 0) {
-        const CellView cell = rows.cell(chosen, 1);
-        if (cell.kind == CellKind::Text || cell.kind == CellKind::Blob)
-            hash = QByteArray(cell.data, cell.size);
-    }
+    const CellView cell = rows.cell(chosen, 1);
+    if (cell.kind == CellKind::Text || cell.kind == CellKind::Blob)
+        hash = QByteArray(cell.data, cell.size);
     const bool accepted = hash.isEmpty() ? password.isEmpty() : verifyPassword(hash, password);
     if (!accepted)
         throw DbError(QStringLiteral("Неверное имя пользователя или пароль"));
