@@ -16,6 +16,7 @@
 #include "rights/ActionReadOnly.h"
 #include "rights/RightConstraints.h"
 #include "shell/ConnectInfo.h"
+#include "shell/dm_main.h"
 #include "widgets/DatasetModel.h"
 #include "widgets/GridBehaviour.h"
 #include "widgets/RecordCard.h"
@@ -79,7 +80,7 @@ TFormRegisterBrowserBase::TFormRegisterBrowserBase(QWidget *parent)
     buildDocks();
     buildMenus();
     wireActions();
-    new TActionObjectLinker(this);
+    AOLinker = new TActionObjectLinker(this);
 }
 
 TFormRegisterBrowserBase::~TFormRegisterBrowserBase()
@@ -765,6 +766,8 @@ void TFormRegisterBrowserBase::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!SettingsLoaded && m_initialized)
         LoadSettings();
+    if (dmMain && dmMain->RightChecker)
+        ApplyLinks(*dmMain->RightChecker, *AOLinker);
 }
 
 bool TFormRegisterBrowserBase::event(QEvent *event)

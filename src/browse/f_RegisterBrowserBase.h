@@ -28,6 +28,7 @@ class TFormSelectIdLink;
 class TMetaLink;
 class TMetaRegisterTable;
 class TFrameQuickLinkFilter;
+class TActionObjectLinker;
 class QTimer;
 class TRegister;
 class TRegisterQuery;
@@ -139,6 +140,8 @@ public:
     TFrameQuickLinkFilter *FrameQuickLinkFilter = nullptr;
     QString ConstraintText;
     TBrowserInfo BrowserInfo;
+    // Which actions need a right on which object; applied whenever the window is shown.
+    TActionObjectLinker *AOLinker;
     std::function<void(QWidget *form, int mode)> OnBeforeEditForm;
     std::function<void(QWidget *form, int mode)> OnAfterEditForm;
     std::function<void(TMetaLink *link, bool &allow)> OnAddChangeLink;

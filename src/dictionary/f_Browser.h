@@ -12,6 +12,7 @@ class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QToolBar;
+class TActionObjectLinker;
 class TDictionaryQuery;
 class TEditFormGenerator;
 class TMetaTable;
@@ -78,6 +79,8 @@ public:
     std::function<void(QDialog *form, int)> OnEditFormCreated;
 
     TDictionaryQuery *DictionaryQuery;
+    // Which actions need a right on which object; applied whenever the window is shown.
+    TActionObjectLinker *AOLinker;
     std::unique_ptr<TEditFormGenerator> Generator;
     widgets::DatasetModel *Dataset;
     QMainWindow *frame;
@@ -110,6 +113,7 @@ private:
                         const QKeySequence &shortcut = {});
     void OpenQuery();
     void ApplyRightsLock();
+    void ApplyActionRights();
     void FocusChanged();
     void ChosenChanged();
     bool HasChildren(int sourceRow) const;
