@@ -263,7 +263,7 @@ void TFormRegisterBrowserBase::DeleteRecord()
         else
             deleteOne();
     } catch (const db::DbError &error) {
-        ShowError(error.message());
+        ShowDataError(error);
     }
 }
 
@@ -426,7 +426,7 @@ void TFormRegisterBrowserBase::ChangeLink(TMetaLink *link)
         if (RegisterQuery->state() != db::DatasetState::Browse && RegisterQuery->isOpen())
             RegisterQuery->cancel();
         Refresh();
-        ShowError(error.message());
+        ShowDataError(error);
         return;
     }
     Refresh();

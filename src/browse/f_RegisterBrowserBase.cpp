@@ -8,6 +8,7 @@
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
+#include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/ActionCategory.h"
 #include "platform/ui/DialogRunner.h"
@@ -768,6 +769,11 @@ void TFormRegisterBrowserBase::showEvent(QShowEvent *event)
         LoadSettings();
     if (dmMain && dmMain->RightChecker)
         ApplyLinks(*dmMain->RightChecker, *AOLinker);
+}
+
+void TFormRegisterBrowserBase::ShowDataError(const db::DbError &error)
+{
+    ShowError(error.message());
 }
 
 bool TFormRegisterBrowserBase::event(QEvent *event)

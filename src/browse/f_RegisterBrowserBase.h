@@ -33,6 +33,10 @@ class QTimer;
 class TRegister;
 class TRegisterQuery;
 
+namespace db {
+class DbError;
+}
+
 namespace widgets {
 class DatasetModel;
 class RecordCard;
@@ -182,6 +186,9 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    // Tells the user why a change of rows failed: the engine's own words unless the journal
+    // knows better.
+    virtual void ShowDataError(const db::DbError &error);
 
 private:
     void buildActions();

@@ -1,6 +1,8 @@
 #include "ItemLendingActions.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/messages/Messages.h"
 #include "shell/f_dm_home.h"
 
 #include <QAction>
@@ -40,7 +42,11 @@ void TItemLendingActions::actGiveExecute()
     const qint64 id = CurrentId();
     if (id < 0)
         return;
-    home::GiveItem(m_kind, id, Journal(), ChooseBorrower);
+    try {
+        home::GiveItem(m_kind, id, Journal(), ChooseBorrower);
+    } catch (const db::DbError &error) {
+        ShowError(error.message());
+    }
     UpdateActions();
 }
 
@@ -49,7 +55,11 @@ void TItemLendingActions::actBackExecute()
     const qint64 id = CurrentId();
     if (id < 0)
         return;
-    home::TakeBack(m_kind, id, Journal());
+    try {
+        home::TakeBack(m_kind, id, Journal());
+    } catch (const db::DbError &error) {
+        ShowError(error.message());
+    }
     UpdateActions();
 }
 
