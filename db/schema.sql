@@ -375,6 +375,9 @@ CREATE INDEX ix_hl_Out_Object_ID ON hl_Out (Object_ID, Cat);
 CREATE INDEX ix_hl_Out_People_ID ON hl_Out (People_ID);
 CREATE INDEX ix_hl_Out_DateOut ON hl_Out (DateOut);
 CREATE INDEX ix_hl_Out_DateFact ON hl_Out (DateFact);
+-- An item is out at most once: one open (no DateFact), undeleted row per kind and item,
+-- whichever window or user writes it.
+CREATE UNIQUE INDEX ux_hl_Out_OpenItem ON hl_Out (Cat, Object_ID) WHERE DateFact IS NULL AND Del = 0;
 
 -- ---------------------------------------------------------------------------------------
 -- Change history: the earlier versions of items and people.

@@ -270,7 +270,7 @@ void TFormRegisterBrowserBase::DeleteRecord()
         else
             deleteOne();
     } catch (const db::DbError &error) {
-        ShowError(error.message());
+        ShowDataError(error);
     }
 }
 
@@ -433,7 +433,7 @@ void TFormRegisterBrowserBase::ChangeLink(TMetaLink *link)
         if (RegisterQuery->state() != db::DatasetState::Browse && RegisterQuery->isOpen())
             RegisterQuery->cancel();
         Refresh();
-        ShowError(error.message());
+        ShowDataError(error);
         return;
     }
     Refresh();

@@ -8,6 +8,7 @@
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
+#include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/ActionCategory.h"
 #include "platform/ui/DialogRunner.h"
@@ -16,6 +17,7 @@
 #include "rights/ActionReadOnly.h"
 #include "rights/RightConstraints.h"
 #include "shell/ConnectInfo.h"
+#include "shell/dm_main.h"
 #include "widgets/DatasetModel.h"
 #include "widgets/GridBehaviour.h"
 #include "widgets/RecordCard.h"
@@ -79,7 +81,7 @@ TFormRegisterBrowserBase::TFormRegisterBrowserBase(QWidget *parent)
     buildDocks();
     buildMenus();
     wireActions();
-    new TActionObjectLinker(this);
+    AOLinker = new TActionObjectLinker(this);
 }
 
 TFormRegisterBrowserBase::~TFormRegisterBrowserBase()
@@ -765,6 +767,13 @@ void TFormRegisterBrowserBase::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!SettingsLoaded && m_initialized)
         LoadSettings();
+    if (dmMain && dmMain->RightChecker)
+        ApplyLinks(*dmMain->RightChecker, *AOLinker);
+}
+
+void TFormRegisterBrowserBase::ShowDataError(const db::DbError &error)
+{
+    ShowError(error.message());
 }
 
 bool TFormRegisterBrowserBase::event(QEvent *event)

@@ -29,9 +29,14 @@ class TFormSelectIdLink;
 class TMetaLink;
 class TMetaRegisterTable;
 class TFrameQuickLinkFilter;
+class TActionObjectLinker;
 class QTimer;
 class TRegister;
 class TRegisterQuery;
+
+namespace db {
+class DbError;
+}
 
 namespace widgets {
 class DatasetModel;
@@ -140,6 +145,8 @@ public:
     TFrameQuickLinkFilter *FrameQuickLinkFilter = nullptr;
     QString ConstraintText;
     TBrowserInfo BrowserInfo;
+    // Which actions need a right on which object; applied whenever the window is shown.
+    TActionObjectLinker *AOLinker;
     std::function<void(QWidget *form, int mode)> OnBeforeEditForm;
     std::function<void(QWidget *form, int mode)> OnAfterEditForm;
     std::function<void(TMetaLink *link, bool &allow)> OnAddChangeLink;
@@ -180,6 +187,9 @@ protected:
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
+    // Tells the user why a change of rows failed: the engine's own words unless the journal
+    // knows better.
+    virtual void ShowDataError(const db::DbError &error);
 
 private:
     void buildActions();

@@ -108,7 +108,7 @@ void TFormTreeRegisterBrowser::PasteNodes(bool targetRoot)
         }
         transaction.commit();
     } catch (const db::DbError &error) {
-        ShowError(error.message());
+        ShowDataError(error);
     }
     m_cut.clear();
     Refresh();

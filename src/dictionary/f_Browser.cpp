@@ -7,7 +7,9 @@
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/ActionCategory.h"
 #include "platform/ui/DialogRunner.h"
+#include "rights/ActionObjectLinker.h"
 #include "rights/ActionReadOnly.h"
+#include "shell/dm_main.h"
 #include "shell/f_Layout.h"
 #include "widgets/DatasetModel.h"
 #include "widgets/TreeList.h"
@@ -33,6 +35,7 @@ TFormBrowser::TFormBrowser(QWidget *parent) : QDialog(parent)
     Dataset->setCellStyler(this);
     CreateActions();
     CreateLayout();
+    AOLinker = new TActionObjectLinker(this);
 }
 
 TFormBrowser::~TFormBrowser() = default;
@@ -529,6 +532,7 @@ int TFormBrowser::ShowModal()
 {
     if (!SettingsLoaded)
         LoadSettings();
+    ApplyActionRights();
     return runDialog(*this);
 }
 
@@ -536,5 +540,12 @@ void TFormBrowser::showEvent(QShowEvent *event)
 {
     if (!SettingsLoaded)
         LoadSettings();
+    ApplyActionRights();
     QDialog::showEvent(event);
+}
+
+void TFormBrowser::ApplyActionRights()
+{
+    if (dmMain && dmMain->RightChecker)
+        ApplyLinks(*dmMain->RightChecker, *AOLinker);
 }

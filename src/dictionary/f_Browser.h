@@ -13,6 +13,7 @@ class QLineEdit;
 class QMainWindow;
 class QPushButton;
 class QToolBar;
+class TActionObjectLinker;
 class TDictionaryQuery;
 class TEditFormGenerator;
 class TMetaTable;
@@ -79,6 +80,8 @@ public:
     std::function<void(QDialog *form, int)> OnEditFormCreated;
 
     TDictionaryQuery *DictionaryQuery;
+    // Which actions need a right on which object; applied whenever the window is shown.
+    TActionObjectLinker *AOLinker;
     std::unique_ptr<TEditFormGenerator> Generator;
     widgets::DatasetModel *Dataset;
     QMainWindow *frame;
@@ -112,6 +115,7 @@ private:
     void OpenQuery();
     void ShowClosed(const std::exception &error);
     void ApplyRightsLock();
+    void ApplyActionRights();
     void FocusChanged();
     void ChosenChanged();
     bool HasChildren(int sourceRow) const;

@@ -150,10 +150,15 @@ bool TFormEditTemplate::SaveChecked()
     try {
         EditController->Save();
     } catch (const db::DbError &error) {
-        ShowError(error.message());
+        ShowSaveError(error);
         return false;
     }
     return true;
+}
+
+void TFormEditTemplate::ShowSaveError(const db::DbError &error)
+{
+    ShowError(error.message());
 }
 
 void TFormEditTemplate::OkClicked()

@@ -10,6 +10,10 @@ class QTabWidget;
 class QWidget;
 class TEditController;
 
+namespace db {
+class DbError;
+}
+
 // The modal edit form every edit form descends from: OK, Cancel and "Сохранить и Создать"
 // (hidden unless a descendant shows it) below a page control with "Основные значения"
 // (designed editors, sbMain) and "Дополнительные значения" (generated editors, sbExt).
@@ -46,6 +50,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Tells the user why the save failed: the engine's own words unless a form knows better.
+    virtual void ShowSaveError(const db::DbError &error);
 
 private:
     bool SaveChecked();

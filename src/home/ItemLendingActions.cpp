@@ -1,5 +1,6 @@
 #include "ItemLendingActions.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "shell/f_dm_home.h"

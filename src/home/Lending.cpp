@@ -1,6 +1,7 @@
 #include "Lending.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/JetDate.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
@@ -59,6 +60,113 @@ QString ReturnBeforeOutMessage()
     return QStringLiteral("Вы ввели дату возврата меньшую, чем дата выдачи.");
 }
 
+QString OpenLendingIndexName()
+{
+    return QStringLiteral("ux_hl_Out_OpenItem");
+}
+
+QString OpenLendingIndexSql()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX ux_hl_Out_OpenItem ON hl_Out (Cat, Object_ID) "
+                          "WHERE DateFact IS NULL AND Del = 0");
+}
+
+bool IsAlreadyGivenError(const db::DbError &error)
+{
+    // The engine names the index's columns: "... failed: hl_Out.Cat, hl_Out.Object_ID".
+    return error.kind() == db::DbErrorKind::UniqueViolation &&
+           error.message().contains(QStringLiteral("hl_Out.Object_ID"), Qt::CaseInsensitive);
+}
+
+namespace {
+
+struct ItemTable {
+    qint32 kind;
+    const char *table;
+    const char *captionColumn;
+};
+
+constexpr ItemTable ItemTables[] = {
+    {KindBooks, "hl_Books", "Name"},
+    {KindVideo, "hl_Video", "Solution"},
+    {KindAudio, "hl_Audio", "Solution"},
+    {KindOther, "hl_Other", "Name"},
+};
+
+// A caption that cannot be read (a table or row gone) leaves the text empty: the report
+// still names the item by kind and id.
+QString readCaption(db::Connection &connection, const QString &sql, qint64 id)
+{
+    try {
+        db::Query query(&connection);
+        query.setSql(sql);
+        query.setParam(QStringLiteral("id"), id);
+        query.open();
+        return query.isEmpty() ? QString() : query.field(0).asString().trimmed();
+    } catch (const db::DbError &) {
+        return {};
+    }
+}
+
+QString itemCaption(db::Connection &connection, qint32 kind, qint64 itemId)
+{
+    for (const ItemTable &table : ItemTables)
+        if (table.kind == kind)
+            return readCaption(
+                connection,
+                QStringLiteral("select [%1] from [%2] where id = :id")
+                    .arg(QLatin1String(table.captionColumn), QLatin1String(table.table)),
+                itemId);
+    return {};
+}
+
+} // namespace
+
+QList<DoubleLending> DoubleLendings(db::Connection &connection)
+{
+    db::Query query(&connection);
+    query.setSql(QStringLiteral("select Cat, Object_ID, count(*) from hl_Out "
+                                "where DateFact is null and Del = 0 group by Cat, Object_ID "
+                                "having count(*) > 1 order by Cat, Object_ID"));
+    query.open();
+    QList<DoubleLending> items;
+    for (query.first(); !query.eof(); query.next()) {
+        DoubleLending item;
+        item.kind = qint32(query.field(0).asInteger());
+        item.itemId = query.field(1).asInteger();
+        item.openRows = int(query.field(2).asInteger());
+        items << item;
+    }
+    query.close();
+    for (DoubleLending &item : items) {
+        item.kindCaption = readCaption(
+            connection, QStringLiteral("select LocalName from _objects where id = :id"), item.kind);
+        item.itemCaption = itemCaption(connection, item.kind, item.itemId);
+    }
+    return items;
+}
+
+QString DoubleLendingsMessage(const QList<DoubleLending> &items)
+{
+    constexpr int shown = 20;
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("Эти предметы выданы несколько раз и не возвращены:") + crlf;
+    for (int i = 0; i < items.size() && i < shown; ++i) {
+        const DoubleLending &item = items[i];
+        text += (item.kindCaption.isEmpty() ? QString::number(item.kind) : item.kindCaption) +
+                QStringLiteral(": ");
+        if (!item.itemCaption.isEmpty())
+            text += QStringLiteral("«") + item.itemCaption + QStringLiteral("» ");
+        text +=
+            QStringLiteral("(№ %1), открытых выдач: %2").arg(item.itemId).arg(item.openRows) + crlf;
+    }
+    if (items.size() > shown)
+        text += QStringLiteral("и ещё %1").arg(items.size() - shown) + crlf;
+    text += QStringLiteral("Отметьте возврат лишних выдач в журнале выдачи: пока они открыты, "
+                           "повторная выдача предмета не запрещена.");
+    return text;
+}
+
 bool LendItem(db::Connection &connection, qint32 kind, qint64 itemId, qint64 peopleId,
               const QDate &day)
 {
@@ -74,7 +182,14 @@ bool LendItem(db::Connection &connection, qint32 kind, qint64 itemId, qint64 peo
     insert.setParam(QStringLiteral("day"), day);
     insert.setParam(QStringLiteral("cat"), kind);
     insert.setParam(QStringLiteral("item"), itemId);
-    insert.execSql();
+    try {
+        insert.execSql();
+    } catch (const db::DbError &error) {
+        // The catalogue's index has the last word over the check above.
+        if (IsAlreadyGivenError(error))
+            return false;
+        throw;
+    }
     if (transaction)
         transaction->commit();
     return true;

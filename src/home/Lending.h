@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -7,6 +8,7 @@
 
 namespace db {
 class Connection;
+class DbError;
 class Query;
 } // namespace db
 
@@ -26,9 +28,30 @@ QString HolderField(); // "FIOCalc*FIO"
 QString AlreadyGivenMessage();
 QString ReturnBeforeOutMessage();
 
+// The catalogue's unique index that keeps an item from being out twice at once: at most one
+// open (DateFact Null), undeleted row per kind and item.
+QString OpenLendingIndexName(); // "ux_hl_Out_OpenItem"
+QString OpenLendingIndexSql();
+// The engine refused a lending row because the item has another open row.
+bool IsAlreadyGivenError(const db::DbError &error);
+
+// An item with more than one open, undeleted lending row (written before the index existed).
+struct DoubleLending {
+    qint32 kind = 0;
+    qint64 itemId = 0;
+    int openRows = 0;
+    QString kindCaption; // the LocalName of the item table's catalogue row
+    QString itemCaption; // Name or Solution of the item; empty when it cannot be read
+};
+// Every such item, by kind and id. Database errors propagate.
+QList<DoubleLending> DoubleLendings(db::Connection &connection);
+// What the user is told about them: one line per item (the first 20, then how many more).
+QString DoubleLendingsMessage(const QList<DoubleLending> &items);
+
 // Lends the item to the person on the given day, unless it is out already (false then,
 // nothing written). The check and the insert are one write transaction, so two windows or
-// two connections cannot both lend the same item.
+// two connections cannot both lend the same item; the catalogue's index refuses a second
+// open row on any other path.
 bool LendItem(db::Connection &connection, qint32 kind, qint64 itemId, qint64 peopleId,
               const QDate &day);
 // Closes the item's open lending row with the given return day; false when none is open.

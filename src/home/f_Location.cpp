@@ -1,6 +1,9 @@
 #include "f_Location.h"
 
 #include "JournalStyles.h"
+#include "Lending.h"
+#include "platform/db/DbError.h"
+#include "platform/messages/Messages.h"
 #include "widgets/DatasetModel.h"
 
 TFormLocation::TFormLocation(QWidget *parent)
@@ -16,4 +19,12 @@ TFormLocation::~TFormLocation()
 {
     if (Dataset())
         Dataset()->setCellStyler(nullptr);
+}
+
+void TFormLocation::ShowDataError(const db::DbError &error)
+{
+    if (home::IsAlreadyGivenError(error))
+        ShowWarning(home::AlreadyGivenMessage());
+    else
+        THomeJournal::ShowDataError(error);
 }

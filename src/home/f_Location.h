@@ -10,6 +10,11 @@ public:
     explicit TFormLocation(QWidget *parent = nullptr);
     ~TFormLocation() override;
 
+protected:
+    // Restoring or relinking a lending row that would put an item out twice is refused in
+    // the catalogue's own words.
+    void ShowDataError(const db::DbError &error) override;
+
 private:
     std::unique_ptr<widgets::ICellStyler> m_styler;
 };

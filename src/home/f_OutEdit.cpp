@@ -4,6 +4,7 @@
 #include "edit/DictionaryLookup.h"
 #include "edit/EditController.h"
 #include "edit/Editors.h"
+#include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 
 #include <QToolButton>
@@ -47,4 +48,12 @@ void TFormOutEdit::EditControllerCheckValues(bool &apply)
         ShowWarning(home::ReturnBeforeOutMessage());
         apply = false;
     }
+}
+
+void TFormOutEdit::ShowSaveError(const db::DbError &error)
+{
+    if (home::IsAlreadyGivenError(error))
+        ShowWarning(home::AlreadyGivenMessage());
+    else
+        THomeEditForm::ShowSaveError(error);
 }

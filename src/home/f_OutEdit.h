@@ -14,6 +14,11 @@ public:
     TDateTimeEditor *edDatePlan;
     TDateTimeEditor *edDateFact;
 
+protected:
+    // An item lent meanwhile elsewhere (another window, another user) is refused in the
+    // catalogue's own words; the form keeps its values.
+    void ShowSaveError(const db::DbError &error) override;
+
 private:
     void cbObject_IDGetSQL(TDictionaryLookup *sender, QString &sql);
     void EditControllerCheckValues(bool &apply);

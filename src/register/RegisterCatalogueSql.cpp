@@ -7,10 +7,13 @@ namespace registersql {
 QString RegisterStatement(const QString &caption, int userId)
 {
     const QString uid = QString::number(userId);
+    // Only this user's rights row joins: another user's row must not hide the register.
     return QStringLiteral("select o.*, r.*,  2 AS [Level],  u.IsAdmin AS [IsAdmin]  from "
                           "((([_objects] AS  o inner join [_Registers] AS r on o.id = "
                           "r.object_id)  left join [_Right_Objects] AS ro on ro.object_id = "
-                          "o.id) left join [_Users] AS u ON u.id <> -o.id)  where o.Del = 0 "
+                          "o.id and ro.user_id = ") +
+           uid +
+           QStringLiteral(") left join [_Users] AS u ON u.id <> -o.id)  where o.Del = 0 "
                           "and LTrim(RTrim(LocalName)) = ") +
            QuoteLiteral(caption) + QStringLiteral("  AND (user_id = ") + uid +
            QStringLiteral(" or user_id is null) AND (u.id = ") + uid + QStringLiteral(") ");

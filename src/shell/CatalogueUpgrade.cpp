@@ -1,6 +1,8 @@
 #include "CatalogueUpgrade.h"
+#include "home/Lending.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
+#include "platform/messages/Messages.h"
 
 #include <QStringList>
 
@@ -29,6 +31,32 @@ constexpr AddedColumn AddedColumns[] = {
     {"_Right_Objects", "RFI", "RFI INTEGER NULL"},
 };
 
+bool hasIndex(db::Connection &connection, const QString &name)
+{
+    db::Query query(&connection);
+    query.setSql(QStringLiteral("select 1 from sqlite_master where type = 'index' and name = :n"));
+    query.setParam(QStringLiteral("n"), name);
+    query.open();
+    return !query.isEmpty();
+}
+
+// Catalogues written before the index may already hold an item out twice; the index cannot
+// be built over them. Such a catalogue still opens: the user is told which items they are,
+// and the index is built at the first login after the surplus rows are closed.
+int addOpenLendingIndex(db::Connection &connection, QString &warning)
+{
+    if (columnsOf(connection, QStringLiteral("hl_Out")).isEmpty() ||
+        hasIndex(connection, home::OpenLendingIndexName()))
+        return 0;
+    const QList<home::DoubleLending> doubles = home::DoubleLendings(connection);
+    if (!doubles.isEmpty()) {
+        warning = home::DoubleLendingsMessage(doubles);
+        return 0;
+    }
+    connection.execute(home::OpenLendingIndexSql());
+    return 1;
+}
+
 } // namespace
 
 int CatalogueUpgrade::Apply(db::Connection &connection)
@@ -36,6 +64,7 @@ int CatalogueUpgrade::Apply(db::Connection &connection)
     if (connection.provider().compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) != 0)
         return 0;
     int changes = 0;
+    QString warning;
     db::Transaction transaction(connection);
     for (const AddedColumn &added : AddedColumns) {
         const QString table = QString::fromLatin1(added.table);
@@ -48,6 +77,10 @@ int CatalogueUpgrade::Apply(db::Connection &connection)
                                .arg(table, QString::fromLatin1(added.definition)));
         ++changes;
     }
+    changes += addOpenLendingIndex(connection, warning);
     transaction.commit();
+    // Told after the commit, so that nobody waits for the catalogue while the box is open.
+    if (!warning.isEmpty())
+        ShowWarning(warning);
     return changes;
 }

@@ -9,6 +9,8 @@ class Connection;
 // anything; a current catalogue is left untouched.
 class CatalogueUpgrade {
 public:
-    // Returns the number of changes made. Throws DbError when a change fails.
+    // Returns the number of changes made. Throws DbError when a change fails. What cannot be
+    // brought up to date without the user (items lent twice) is reported in a warning and
+    // left as it is; the catalogue still opens.
     static int Apply(db::Connection &connection);
 };

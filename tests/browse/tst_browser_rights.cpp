@@ -5,7 +5,11 @@
 #include "TestRunner.h"
 #include "filter/fr_TextFilterEditor.h"
 #include "platform/settings/RegistryStore.h"
+#include "rights/ActionObjectLinker.h"
+#include "shell/dm_main.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -25,14 +29,16 @@ TFrameTextFilterEditor *textEditor(TFormFilter &filter, const QString &caption)
     return nullptr;
 }
 
-// Books with a guest (user 2, no administrator) and, saved by the administrator, filter 21
+// Books with a guest (user 2) and a reader (user 3), no administrators, and, saved by the
+// administrator, filter 21
 // (author "Толстой") and filter 22 (name "Стихи").
 struct RightsFixture : Fixture {
     RightsFixture()
     {
         RegistryStore().deleteKey(QStringLiteral("\\Software\\Veltar\\Forms\\Register"));
         connection.execute(
-            QStringLiteral("insert into _users (id, Login, IsAdmin) values (2, 'Гость', 0);"
+            QStringLiteral("insert into _users (id, Login, IsAdmin) values (2, 'Гость', 0),"
+                           "(3, 'Читатель', 0);"
                            "insert into _RegistersFilters (id, Name, Creator, Register_id) values "
                            "(21, 'Толстой', 1, 2580), (22, 'Стихи', 1, 2580)"));
         auto browser = books(false);
@@ -95,6 +101,68 @@ private slots:
         browser->Refresh();
         QCOMPARE(browser->Query()->sql(), sql);
         QCOMPARE(ids(*browser), rows);
+    }
+
+    // The guest's restriction is the guest's alone: nobody else loses the journal or rows.
+    void oneUsersRestrictionHidesNothingFromOthers_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QList<qint64>>("rows");
+        QTest::newRow("administrator") << 1 << QList<qint64>{1, 2, 3, 4, 5};
+        QTest::newRow("another user") << 3 << QList<qint64>{1, 2, 3, 4, 5};
+        QTest::newRow("the guest, restricted") << 2 << QList<qint64>{1, 2};
+    }
+    void oneUsersRestrictionHidesNothingFromOthers()
+    {
+        QFETCH(int, user);
+        QFETCH(QList<qint64>, rows);
+        RightsFixture f;
+        f.grant(2, 21);
+        f.messages.clear();
+        auto browser = f.booksAs(user);
+        QCOMPARE(f.messages.texts(), QStringList());
+        QCOMPARE(browser->Register().Id, booksRegister);
+        QCOMPARE(ids(*browser), rows);
+    }
+
+    // An action the window's linker ties to a rights object stays usable only with a right
+    // on it, checked when the window is shown; the window's own updates cannot undo that.
+    void linkedActionFollowsTheUsersRights_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("right on the object") << 2 << "actAdd;hl_Books;1" << true;
+        QTest::newRow("kind without rights") << 2 << "actAdd;hl_Books;2" << false;
+        QTest::newRow("unknown object") << 2 << "actAdd;NoSuchObject;1" << false;
+        QTest::newRow("administrator") << 1 << "actAdd;NoSuchObject;1" << true;
+    }
+    void linkedActionFollowsTheUsersRights()
+    {
+        QFETCH(int, user);
+        QFETCH(QString, link);
+        QFETCH(bool, usable);
+        RightsFixture f;
+        TdmMain module;
+        module.RightChecker = std::make_unique<TRightChecker>();
+        db::Query scratch(&f.connection);
+        module.RightChecker->LoadRights(scratch, user);
+        auto browser = f.booksAs(user);
+        browser->AOLinker->Links = {link};
+        QVERIFY(browser->actAdd->isEnabled());
+        browser->show();
+        QCOMPARE(browser->actAdd->isEnabled(), usable);
+        browser->Refresh();
+        browser->UpdateActions();
+        QCOMPARE(browser->actAdd->isEnabled(), usable);
+        QCOMPARE(browser->actEdit->isEnabled(), true); // not linked
+        int forms = 0;
+        setDialogHandler([&forms](QDialog &) {
+            ++forms;
+            return int(QDialog::Rejected);
+        });
+        browser->actAdd->trigger();
+        QCOMPARE(forms, usable ? 1 : 0);
     }
 
     void guestConditionsNarrowWithinTheRestriction()

@@ -228,7 +228,7 @@ private slots:
         QTest::newRow("given tomorrow") << "(2533, 1, 1, 1, null, 0)" << QString();
         QTest::newRow("deleted lending") << "(2533, 1, 1, -1, null, -1)" << QString();
         QTest::newRow("another kind") << "(2535, 1, 1, -1, null, 0)" << QString();
-        QTest::newRow("two open rows, the later wins")
+        QTest::newRow("two open rows (an old catalogue), the later wins")
             << "(2533, 1, 1, -5, null, 0), (2533, 1, 2, -1, null, 0)"
             << "Петров";
         QTest::newRow("returned then lent again")
@@ -250,6 +250,8 @@ private slots:
                                "(2, 'Петров');"
                                "insert into hl_Books (id, Name) values (1, 'Книга'), (2, 'Другая');"
                                "create temp table l (c, o, p, d_out, d_fact, del);"));
+        // Two open rows of one item: only a catalogue written before the index holds them.
+        db.exec(QStringLiteral("drop index ux_hl_Out_OpenItem"));
         if (!lendings.isEmpty()) {
             db.exec("insert into temp.l values " + lendings);
             db.exec(QStringLiteral("insert into hl_Out (Cat, Object_ID, People_ID, DateOut, "

@@ -3,6 +3,8 @@
 #include "dictionary/f_BrowserRegistration.h"
 #include "edit/f_EditTemplate.h"
 #include "platform/settings/RegistryStore.h"
+#include "rights/ActionObjectLinker.h"
+#include "shell/dm_main.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_main.h"
 
@@ -136,6 +138,37 @@ private slots:
         b->actAdd->trigger();
         QCOMPARE(f.value(QStringLiteral("select count(*) from tst_Sections")).toInt(), 5);
         QCOMPARE(b.lines().size(), 5);
+    }
+
+    // Actions tied by the window's linker to a rights object the user has none on are locked
+    // whenever the window is shown, docked or modal, and stay locked.
+    void linkedActionsFollowTheUsersRights()
+    {
+        Fixture f;
+        f.connection.execute(
+            QStringLiteral("insert into _users (id, Login, IsAdmin) values (2, 'Гость', 0)"));
+        ConnectInfo.UserId = 2;
+        TdmMain module;
+        module.RightChecker = std::make_unique<TRightChecker>();
+        db::Query scratch(&f.connection);
+        module.RightChecker->LoadRights(scratch, 2);
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        b->AOLinker->Links = {QStringLiteral("actDel;NoSuchObject;1"),
+                              QStringLiteral("actEdit;tst_Sections;1")};
+        QVERIFY(b->actDel->isEnabled());
+        bool delInModal = true, editInModal = false;
+        f.answerDialogs([&](QDialog &) {
+            delInModal = b->actDel->isEnabled();
+            editInModal = b->actEdit->isEnabled();
+            return int(QDialog::Rejected);
+        });
+        b->ShowModal();
+        QVERIFY(!delInModal);
+        QVERIFY(editInModal);
+        b->show();
+        b->UpdateActions();
+        QVERIFY(!b->actDel->isEnabled());
+        QVERIFY(b->actEdit->isEnabled());
     }
 
     void flatListHasNoSubLevelNorCut()

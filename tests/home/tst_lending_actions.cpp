@@ -59,6 +59,29 @@ private slots:
         QVERIFY(!actions.actBack->isEnabled());
         QVERIFY(f.messages.texts().isEmpty());
     }
+
+    // A catalogue that cannot lend (here: the lending table is gone) says why; the action
+    // returns to the window, which keeps its rows.
+    void databaseErrorIsShown()
+    {
+        Fixture f;
+        auto books = f.journal(QStringLiteral("Книги"), 3);
+        QWidget window;
+        TItemLendingActions actions(home::KindBooks, &window);
+        actions.Journal = [&books] { return books.get(); };
+        actions.ChooseBorrower = []() -> std::optional<qint64> { return 1; };
+        f.connection.execute(QStringLiteral("drop table hl_Out"));
+        for (QAction *action : {actions.actGive, actions.actBack}) {
+            f.messages.clear();
+            action->setEnabled(true);
+            action->trigger();
+            QCOMPARE(f.messages.messages.size(), 1);
+            QCOMPARE(f.messages.messages[0].icon, MessageIcon::Error);
+            QVERIFY2(f.messages.messages[0].text.contains(QStringLiteral("hl_Out")),
+                     qPrintable(f.messages.messages[0].text));
+        }
+        QCOMPARE(books->value(QStringLiteral("id")).toInt(), 3);
+    }
 };
 LUMBREL_TEST(TestLendingActions)
 #include "tst_lending_actions.moc"

@@ -42,7 +42,8 @@ private slots:
                  QStringLiteral(
                      "select o.*, r.*,  2 AS [Level],  u.IsAdmin AS [IsAdmin]  from ((([_objects] "
                      "AS  o inner join [_Registers] AS r on o.id = r.object_id)  left join "
-                     "[_Right_Objects] AS ro on ro.object_id = o.id) left join [_Users] AS u ON "
+                     "[_Right_Objects] AS ro on ro.object_id = o.id and ro.user_id = 3) left "
+                     "join [_Users] AS u ON "
                      "u.id <> -o.id)  where o.Del = 0 and LTrim(RTrim(LocalName)) = "
                      "'Д''Артаньян'  AND (user_id = 3 or user_id is null) AND (u.id = 3) "));
     }

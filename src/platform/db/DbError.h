@@ -4,18 +4,26 @@
 
 namespace db {
 
+// What the engine refused, where a caller may want to tell the user in its own words.
+enum class DbErrorKind {
+    Other,
+    UniqueViolation, // a unique key or unique index would hold the same values twice
+};
+
 // Every failure of the engine (cannot open, wrong password, invalid SQL, missing table or
 // function) is raised as a DbError carrying the engine's own message.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    explicit DbError(const QString &message, DbErrorKind kind = DbErrorKind::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
     {
     }
     QString message() const { return m_message; }
+    DbErrorKind kind() const { return m_kind; }
 
 private:
     QString m_message;
+    DbErrorKind m_kind;
 };
 
 } // namespace db

@@ -135,7 +135,8 @@ public:
             if (rc != SQLITE_ROW) {
                 const QString message = engineMessage(m_db);
                 sqlite3_reset(m_stmt);
-                throw DbError(message);
+                throw DbError(message, rc == SQLITE_CONSTRAINT_UNIQUE ? DbErrorKind::UniqueViolation
+                                                                      : DbErrorKind::Other);
             }
             if (!rows)
                 continue;
