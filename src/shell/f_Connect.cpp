@@ -4,6 +4,7 @@
 #include "ConnectInfo.h"
 #include "StoredConnection.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Logins.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
@@ -331,8 +332,16 @@ bool TFConnect::ConnectAndIdentify()
         m_connection->setConnectionString(m_params.ConnectionText);
         try {
             m_connection->open();
-        } catch (const std::exception &) {
-            // A failed attempt; the caller decides what the user sees.
+        } catch (const db::DbError &error) {
+            // A refused login is told in the caller's own words; any other reason is kept
+            // for the message.
+            if (error.kind() != db::DbErrorKind::LoginRefused) {
+                m_startFailed = true;
+                m_startFailure = error.message();
+            }
+        } catch (const std::exception &error) {
+            m_startFailed = true;
+            m_startFailure = QString::fromUtf8(error.what());
         }
     }
     m_params.RemoveParam(Password);

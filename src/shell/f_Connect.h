@@ -63,10 +63,11 @@ public:
     // closed, StartFailure() set) when it fails.
     bool CompleteStart();
     bool ConnectAndStart() { return ConnectAndIdentify() && CompleteStart(); }
-    // The engine's reason when the last attempt failed after its connection had opened.
+    // The engine's reason when the last attempt failed for another reason than a refused
+    // login (a file that is no catalogue, a damaged one, a failure after connecting).
     bool StartFailed() const { return m_startFailed; }
     QString StartFailure() const { return m_startFailure; }
-    // "Нет соединения с базой данных", with the reason of a start that failed after connecting.
+    // "Нет соединения с базой данных", with the reason of the last failed attempt.
     void ShowNoConnection();
     void UseLocalDatabase();
     void ReadConnectInfoFile();

@@ -206,6 +206,30 @@ private slots:
         QCOMPARE(ConnectInfo.UserId, 1);
     }
 
+    // A chosen file that is no catalogue is told with its reason, not as a wrong password,
+    // and is left as it was.
+    void fileThatIsNoCatalogueIsToldWhy()
+    {
+        const QString foreign = m_dir->path() + QStringLiteral("/foreign.db");
+        createBareDatabase(foreign);
+        const QByteArray before = fileBytes(foreign);
+        db::Connection connection;
+        TFConnect dialog(&connection);
+        dialog.params().ParseConnectionString(
+            QStringLiteral("Provider=SQLite;Data Source=%1;").arg(foreign));
+        child<QLineEdit>(dialog, "edLogin1")->setText(QStringLiteral("Admin"));
+        dialog.btnOKClick();
+        QCOMPARE(int(m_messages->messages.size()), 1);
+        QCOMPARE(m_messages->messages[0].icon, MessageIcon::Error);
+        QCOMPARE(m_messages->messages[0].text,
+                 QStringLiteral("Нет соединения с базой данных\nfile is not a catalogue (no "
+                                "table _objects, _users): ") +
+                     foreign);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(storedRaw().isEmpty());
+        QCOMPARE(fileBytes(foreign), before);
+    }
+
     void storedPasswordHashIsChecked_data()
     {
         QTest::addColumn<QString>("typed");

@@ -134,15 +134,21 @@ private slots:
     void failedCommandLineShowsErrorThenServerDialog_data()
     {
         QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("reason");
         QTest::newRow("missing file")
-            << sqliteString(QStringLiteral("/nonexistent/folder/none.db"));
-        QTest::newRow("no equals sign") << QStringLiteral("garbage");
-        QTest::newRow("unknown provider") << QStringLiteral("Provider=Nothing;Data Source=x;");
+            << sqliteString(QStringLiteral("/nonexistent/folder/none.db"))
+            << QStringLiteral("Файл базы данных не найден: /nonexistent/folder/none.db");
+        QTest::newRow("no equals sign")
+            << QStringLiteral("garbage")
+            << QStringLiteral("Не указан файл базы данных (Data Source)");
+        QTest::newRow("unknown provider") << QStringLiteral("Provider=Nothing;Data Source=x;")
+                                          << QStringLiteral("Поставщик данных не поддерживается: Nothing");
     }
 
     void failedCommandLineShowsErrorThenServerDialog()
     {
         QFETCH(QString, argument);
+        QFETCH(QString, reason);
         createCatalogue(localDb(), defaultUsers());
         Answerer answers;
         int layout = 0, height = 0;
@@ -160,7 +166,7 @@ private slots:
         QCOMPARE(int(m_messages->messages.size()), 1);
         QCOMPARE(m_messages->messages[0].icon, MessageIcon::Error);
         QCOMPARE(m_messages->messages[0].caption, QStringLiteral("Внимание"));
-        QCOMPARE(m_messages->messages[0].text, NoConnection);
+        QCOMPARE(m_messages->messages[0].text, NoConnection + QLatin1Char('\n') + reason);
         QCOMPARE(ConnectInfo.Login, QStringLiteral("Admin"));
         QVERIFY(!QFile::exists(QStringLiteral("/nonexistent/folder/none.db")));
     }
@@ -368,7 +374,8 @@ private slots:
         if (content == "sqlite") {
             QCOMPARE(int(m_messages->messages.size()), 1);
             QVERIFY(m_messages->messages[0].text.startsWith(NoConnection + QLatin1Char('\n')));
-            QVERIFY(m_messages->messages[0].text.contains(QLatin1String("_Users")));
+            QVERIFY(m_messages->messages[0].text.contains(
+                QLatin1String("file is not a catalogue (no table _objects, _users)")));
         } else {
             QVERIFY(m_messages->messages.isEmpty());
         }
@@ -403,9 +410,11 @@ private slots:
         const QStringList one = {QStringLiteral("FConnect")};
         for (const QString &damage :
              {QStringLiteral("no rights objects"), QStringLiteral("no users table")}) {
+            // A file without the catalogue tables is refused when it opens; one whose rights
+            // objects cannot be read fails when the rights load.
             const QString reason = damage == QStringLiteral("no users table")
-                                       ? QStringLiteral("_Users")
-                                       : QStringLiteral("_objects");
+                                       ? QStringLiteral("file is not a catalogue (no table _objects, _users)")
+                                       : QStringLiteral("ObjectsTypes_id");
             QTest::addRow("command line, %s", qPrintable(damage))
                 << QStringLiteral("command line") << damage << reason << two;
             QTest::addRow("Data.db, %s", qPrintable(damage))
@@ -454,7 +463,13 @@ private slots:
         QVERIFY(!module.Connection.isOpen());
         QVERIFY(!module.RightChecker);
         QCOMPARE(answers.seen, dialogs);
-        QCOMPARE(int(m_messages->messages.size()), 1);
+        // Where the earlier stored string was tried too, its missing file is told after.
+        const QString gone = NoConnection + QStringLiteral("\nФайл базы данных не найден: ") +
+                             m_dir->path() + QStringLiteral("/gone.db");
+        const bool storedTried = source != QStringLiteral("stored string");
+        QCOMPARE(int(m_messages->messages.size()), storedTried ? 2 : 1);
+        if (storedTried)
+            QCOMPARE(m_messages->messages[1].text, gone);
         const auto &message = m_messages->messages[0];
         QCOMPARE(message.icon, MessageIcon::Error);
         QCOMPARE(message.caption, QStringLiteral("Внимание"));
@@ -485,7 +500,7 @@ private slots:
         QVERIFY(module.Startup(steps));
         QVERIFY(answers.seen.isEmpty());
         QCOMPARE(int(m_messages->messages.size()), 1);
-        QVERIFY(m_messages->messages[0].text.contains(QLatin1String("_objects")));
+        QVERIFY(m_messages->messages[0].text.contains(QLatin1String("ObjectsTypes_id")));
         QVERIFY(module.RightChecker);
         QVERIFY(module.RightChecker->IsAdmin);
         QCOMPARE(ConnectInfo.Connection, &module.Connection);

@@ -8,6 +8,7 @@ namespace db {
 enum class DbErrorKind {
     Other,
     UniqueViolation, // a unique key or unique index would hold the same values twice
+    LoginRefused,    // an unknown login or a wrong password
 };
 
 // Every failure of the engine (cannot open, wrong password, invalid SQL, missing table or

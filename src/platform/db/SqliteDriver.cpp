@@ -198,10 +198,10 @@ SqliteDriver::~SqliteDriver()
     close();
 }
 
-void SqliteDriver::fail(const QString &message)
+void SqliteDriver::fail(const QString &message, DbErrorKind kind)
 {
     close();
-    throw DbError(message);
+    throw DbError(message, kind);
 }
 
 void SqliteDriver::exec(const char *sql)
@@ -256,7 +256,7 @@ void SqliteDriver::open(const ConnectionParams &params)
         checkLogin(params.value(QStringLiteral("User ID")),
                    params.value(QStringLiteral("Password")));
     } catch (const DbError &error) {
-        fail(error.message());
+        fail(error.message(), error.kind());
     }
 }
 
@@ -333,14 +333,14 @@ void SqliteDriver::checkLogin(const QString &login, const QString &password)
             chosen = r;
     }
     if (chosen < 0)
-        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"));
+        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"), DbErrorKind::LoginRefused);
     QByteArray hash;
     const CellView cell = rows.cell(chosen, 1);
     if (cell.kind == CellKind::Text || cell.kind == CellKind::Blob)
         hash = QByteArray(cell.data, cell.size);
     const bool accepted = hash.isEmpty() ? password.isEmpty() : verifyPassword(hash, password);
     if (!accepted)
-        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"));
+        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"), DbErrorKind::LoginRefused);
 }
 
 void SqliteDriver::close()

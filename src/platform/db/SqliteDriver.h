@@ -1,5 +1,6 @@
 #pragma once
 #include "Driver.h"
+#include "DbError.h"
 #include "JetTranslator.h"
 
 struct sqlite3;
@@ -33,7 +34,7 @@ public:
 
 private:
     void exec(const char *sql);
-    [[noreturn]] void fail(const QString &message);
+    [[noreturn]] void fail(const QString &message, DbErrorKind kind = DbErrorKind::Other);
     void checkLogin(const QString &login, const QString &password);
     // Read-only look at the file: throws unless it holds the catalogue's own tables.
     static void checkCatalogue(const QString &path);
