@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench demo clean
+.PHONY: all deps configure build run test bench demo fuzz clean
 
 all: build
 
@@ -34,6 +34,13 @@ demo: build
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@bash scripts/run-bench.sh $(BUILD)
+
+# libFuzzer targets with sanitizers, built with clang in their own folder; each runs for
+# FUZZ_SECONDS and stops by itself. Fails when a target crashes; not part of `make test`.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	@rm -rf $(BUILD)

@@ -82,6 +82,12 @@ QString BadDateMessage(const QString &localName)
     return QStringLiteral("В поле \"%1\" указана несуществующая дата.").arg(localName);
 }
 
+QString NulCharacterMessage(const QString &localName)
+{
+    return QStringLiteral("Поле \"%1\" содержит недопустимый символ с кодом 0. Удалите его.")
+        .arg(localName);
+}
+
 QString LookupListSQL(const TLookupSqlParts &parts, const std::function<void(QString &)> &onGetSQL)
 {
     QStringList lines = parts.SQL;

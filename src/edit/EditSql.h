@@ -28,6 +28,8 @@ QString UniqueMessage(const QStringList &localNames);
 QString TooLongMessage(const QString &localName, int size, int length);
 QString NotANumberMessage(const QString &localName);
 QString BadDateMessage(const QString &localName);
+// A text holding the character U+0000, which the database cannot take in a statement.
+QString NulCharacterMessage(const QString &localName);
 
 enum class TLookUpMode { lmList, lmTree };
 enum class TSortMode { smNone, smAsc, smDesc };

@@ -164,6 +164,8 @@ QString EditorInputProblem(QWidget *editor, const QString &localName, int maxLen
         text = line->text();
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor))
         text = memo->toPlainText();
+    if (text.contains(QChar(u'\0')))
+        return NulCharacterMessage(localName);
     if (maxLength > 0 && text.size() > maxLength)
         return TooLongMessage(localName, maxLength, int(text.size()));
     return {};

@@ -1,6 +1,8 @@
 #include "f_FilterSave.h"
 
 #include "f_FilterName.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/DialogRunner.h"
@@ -142,11 +144,8 @@ void TFormFilterSave::Add()
     q.setParam(QStringLiteral("r"), m_registerId);
     q.setParam(QStringLiteral("hidden"), prompt.cbHidden->isChecked() ? -1 : 0);
     q.execSql();
-    q.setSql(QStringLiteral("select max(id) from _RegistersFilters where Creator = :u"));
-    q.open();
-    const qint32 id = qint32(q.field(0).asInteger());
-    q.close();
-    reload(id);
+    // The insert's own id: another session of the same user may have added one since.
+    reload(qint32(ConnectInfo.Connection->driver()->lastInsertId()));
 }
 
 void TFormFilterSave::Change()

@@ -190,6 +190,9 @@ private slots:
                                       << "abc" << NotANumberMessage(QStringLiteral("Ширина"));
         QTest::newRow("sign only") << "edCapacity"
                                    << "-" << NotANumberMessage(QStringLiteral("Вместимость"));
+        QTest::newRow("nul character")
+            << "edName" << QStringLiteral("Верх") + QChar(u'\0') + QStringLiteral("няя")
+            << NulCharacterMessage(QStringLiteral("Название"));
     }
     void badInputIsRefused()
     {

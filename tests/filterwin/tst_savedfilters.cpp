@@ -98,6 +98,32 @@ private slots:
         QCOMPARE(f.scalar("select count(*) from _FilterData").toInt(), 1);
     }
 
+    // "Добавить" makes the new filter the current row by the insert's own id: a second session
+    // of the same user adding a filter in the same moment (a trigger here) and another
+    // user's filter with a higher id do not take its place.
+    void addedFilterBecomesTheCurrentRow()
+    {
+        Fixture f;
+        const qint32 registerId = f.filter->Register()->Id;
+        f.connection.execute(
+            QStringLiteral("insert into _RegistersFilters (id, Name, Creator, Register_id, Del, "
+                           "IsHidden) values (500, 'Чужой', 2, %1, 0, 0)")
+                .arg(registerId));
+        f.connection.execute(QStringLiteral(
+            "create temp trigger other_session after insert on _RegistersFilters "
+            "when new.Name = 'Мой' begin insert into _RegistersFilters (Name, Creator, "
+            "Register_id, Del, IsHidden) values ('Тоже мой', new.Creator, new.Register_id, 0, 0); "
+            "end"));
+        TFormFilterSave chooser(registerId, TFormFilterSave::Save);
+        setDialogHandler(addAndChoose(QStringLiteral("Мой"), false));
+        chooser.Add();
+        QCOMPARE(chooser.Model()->rowCount(), 2);
+        const qint32 mine =
+            qint32(f.scalar("select id from _RegistersFilters where Name = 'Мой'").toInt());
+        QVERIFY(mine > 500);
+        QCOMPARE(chooser.ChosenId(), mine);
+    }
+
     void blankNameIsRefused()
     {
         Fixture f;

@@ -2,6 +2,7 @@
 #include "platform/db/JetDate.h"
 
 #include <QtTest>
+#include <limits>
 
 using namespace db;
 
@@ -79,6 +80,44 @@ private slots:
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(*parsed, day);
+    }
+
+    void outsideTheRangeIsNoDate_data()
+    {
+        QTest::addColumn<double>("day");
+        QTest::newRow("huge") << 1e300;
+        QTest::newRow("huge negative") << -1e300;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("beyond int64") << 1e19;
+        QTest::newRow("year 10000") << 2958466.0;
+        QTest::newRow("last millisecond rounds into 10000") << 2958465.9999999999;
+        QTest::newRow("year 0") << -693594.5;
+    }
+    void outsideTheRangeIsNoDate()
+    {
+        QFETCH(double, day);
+        QVERIFY(!dayNumberInRange(day));
+        QVERIFY(!fromDayNumber(day).isValid());
+        QVERIFY(!dateOfDayNumber(day).isValid());
+        QDate date(2024, 1, 1);
+        qint64 ms = 5;
+        QVERIFY(!splitDayNumber(day, date, ms));
+        QVERIFY(date.isNull());
+        QCOMPARE(ms, 0);
+        QVERIFY(!composeDayNumber(QDate(10000, 1, 1), 0));
+        QVERIFY(!composeDayNumber(QDate(), 0));
+    }
+
+    void rangeEnds()
+    {
+        QCOMPARE(fromDayNumber(toDayNumber(QDateTime(lastDate(), QTime(23, 59, 59)))),
+                 QDateTime(lastDate(), QTime(23, 59, 59)));
+        QCOMPARE(dateOfDayNumber(-693593.5), firstDate());
+        QCOMPARE(fromDayNumber(-693593.5), QDateTime(firstDate(), QTime(12, 0)));
+        // A time a hair before midnight rounds into the next day on either side of day zero.
+        QCOMPARE(fromDayNumber(-1.9999999999), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        QCOMPARE(fromDayNumber(1.9999999999), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
     }
 
     void literalReadsBack()

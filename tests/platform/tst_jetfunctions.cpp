@@ -205,6 +205,63 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, scalar(expression));
     }
 
+    // Beyond years 1 to 9999, and for day numbers no integer can hold, every date function
+    // answers Null instead of computing with a date that is not one.
+    void outOfRangeIsNull_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("year of a huge number") << "Year(1e300)";
+        QTest::newRow("month of a huge negative number") << "Month(-1e300)";
+        QTest::newRow("day after 9999") << "Day(2958466)";
+        QTest::newRow("year before year 1") << "Year(-693594)";
+        QTest::newRow("year of a huge text") << "Year('1e18')";
+        QTest::newRow("cdate of a huge number") << "CDate(9.2e18)";
+        QTest::newRow("cdate of a huge text") << "CDate('-9e18')";
+        QTest::newRow("dateadd to a huge date") << "DateAdd('d', 1, 1e300)";
+        QTest::newRow("dateadd past 9999") << "DateAdd('d', 1, '31.12.9999')";
+        QTest::newRow("dateadd before year 1") << "DateAdd('s', -1, '0001-01-01')";
+        QTest::newRow("dateadd years beyond int") << "DateAdd('yyyy', 5e9, 45000)";
+        QTest::newRow("dateadd months beyond int") << "DateAdd('m', -3e9, 45000)";
+        QTest::newRow("dateadd quarters past 9999") << "DateAdd('q', 40000, 45000)";
+        QTest::newRow("dateadd hours beyond int64") << "DateAdd('h', 9e18, 0)";
+        QTest::newRow("dateadd seconds of a huge count") << "DateAdd('s', 1e300, 0)";
+        QTest::newRow("dateadd weeks beyond int64") << "DateAdd('ww', -2e18, 0)";
+        QTest::newRow("datediff from a huge date") << "DateDiff('s', -1e300, 0)";
+        QTest::newRow("datediff to a huge date") << "DateDiff('d', 0, 1e18)";
+        QTest::newRow("datediff years to a huge date") << "DateDiff('yyyy', 0, 3e9)";
+    }
+    void outOfRangeIsNull()
+    {
+        QFETCH(QString, expression);
+        const QVariant actual = scalar(expression);
+        QVERIFY2(!actual.isValid(), qPrintable(actual.toString()));
+    }
+
+    // The first and last moments of the range still compute exactly.
+    void rangeEndsCompute_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("year of the last day") << "Year('31.12.9999 23:59:59')"
+                                              << "9999";
+        QTest::newRow("year of the first day") << "Year('0001-01-01')"
+                                               << "1";
+        QTest::newRow("seconds across the range")
+            << "DateDiff('s', '0001-01-01', '9999-12-31 23:59:59')"
+            << "315537897599";
+        QTest::newRow("years across the range") << "DateDiff('yyyy', '0001-01-01', '9999-12-31')"
+                                                << "9998";
+        QTest::newRow("dateadd onto the last day")
+            << "DateAdd('yyyy', 9998, '0001-12-31') = CDate('31.12.9999')"
+            << "1";
+    }
+    void rangeEndsCompute()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        QCOMPARE(scalar(expression).toString(), expected);
+    }
+
     void clockFunctions()
     {
         const double before = toDayNumber(QDateTime::currentDateTime());

@@ -1,4 +1,5 @@
 #include "TestRunner.h"
+#include "platform/db/DbError.h"
 #include "platform/db/JetTranslator.h"
 #include "platform/db/SqlTokenizer.h"
 
@@ -85,6 +86,48 @@ private slots:
         JetTranslator cached;
         QCOMPARE(cached.translate(jet), sqlite);
         QCOMPARE(cached.translate(jet), sqlite);
+    }
+
+    // Links of alias chains: each item names the one before it once, or twice.
+    void aliasChains_data()
+    {
+        QTest::addColumn<int>("links");
+        QTest::addColumn<QString>("step"); // %1: the earlier alias
+        QTest::newRow("40 links, one reference each") << 40 << "%1+1";
+        QTest::newRow("12 links, two references each") << 12 << "%1+%1";
+    }
+    void aliasChains()
+    {
+        QFETCH(int, links);
+        QFETCH(QString, step);
+        QString jet = QStringLiteral("select a AS A0");
+        QString expected = jet;
+        QString expression = QStringLiteral("a");
+        for (int k = 1; k < links; ++k) {
+            jet += QStringLiteral(", %1 AS A%2")
+                       .arg(step.arg(QStringLiteral("A%1").arg(k - 1)))
+                       .arg(k);
+            expression = step.arg(QLatin1Char('(') + expression + QLatin1Char(')'));
+            expected += QStringLiteral(", %1 AS A%2").arg(expression).arg(k);
+        }
+        jet += QStringLiteral(" from t");
+        expected += QStringLiteral(" from t");
+        const QString sqlite = JetTranslator::translateText(jet);
+        QCOMPARE(sqlite.size(), expected.size());
+        QCOMPARE(sqlite, expected);
+    }
+
+    // Forty links naming the one before twice would inline 2^39 copies of the first item:
+    // the text is refused, not built.
+    void aliasChainTooLongIsRefused()
+    {
+        QString jet = QStringLiteral("select a AS A0");
+        for (int k = 1; k < 40; ++k)
+            jet += QStringLiteral(", A%1*A%1 AS A%2").arg(k - 1).arg(k);
+        jet += QStringLiteral(" from t");
+        QVERIFY_THROWS_EXCEPTION(DbError, JetTranslator::translateText(jet));
+        JetTranslator cached;
+        QVERIFY_THROWS_EXCEPTION(DbError, cached.translate(jet));
     }
 
     void parameters_data()

@@ -85,23 +85,52 @@ double toDayNumber(const QDateTime &value)
                    value.time().msecsSinceStartOfDay());
 }
 
-void splitDayNumber(double dayNumber, QDate &date, qint64 &msOfDay)
+QDate firstDate()
 {
-    if (!std::isfinite(dayNumber))
-        dayNumber = 0;
-    double whole = std::trunc(dayNumber);
-    qint64 ms = std::llround(std::fabs(dayNumber - whole) * double(msPerDay));
-    qint64 days = qint64(whole);
-    if (ms >= msPerDay) {
-        ms -= msPerDay;
-        days += dayNumber < 0 ? -1 : 1;
-    }
-    date = QDate::fromJulianDay(zeroJulianDay() + days);
-    msOfDay = ms;
+    return QDate(1, 1, 1);
 }
 
-double composeDayNumber(const QDate &date, qint64 msOfDay)
+QDate lastDate()
 {
+    return QDate(9999, 12, 31);
+}
+
+bool splitDayNumber(double dayNumber, QDate &date, qint64 &msOfDay)
+{
+    date = QDate();
+    msOfDay = 0;
+    static const double firstDay = double(firstDate().toJulianDay() - zeroJulianDay());
+    static const double lastDay = double(lastDate().toJulianDay() - zeroJulianDay());
+    const double whole = std::trunc(dayNumber);
+    // Checked in floating point first: a far-off day number has no integer to convert to.
+    if (!(whole >= firstDay && whole <= lastDay))
+        return false;
+    qint64 ms = std::llround(std::fabs(dayNumber - whole) * double(msPerDay));
+    qint64 days = qint64(whole);
+    if (ms >= msPerDay) { // rounds up to the next midnight, on either side of day zero
+        ms -= msPerDay;
+        days += 1;
+    }
+    const QDate day = QDate::fromJulianDay(zeroJulianDay() + days);
+    if (day > lastDate())
+        return false;
+    date = day;
+    msOfDay = ms;
+    return true;
+}
+
+bool dayNumberInRange(double dayNumber)
+{
+    QDate date;
+    qint64 ms = 0;
+    return splitDayNumber(dayNumber, date, ms);
+}
+
+std::optional<double> composeDayNumber(const QDate &date, qint64 msOfDay)
+{
+    if (!date.isValid() || date < firstDate() || date > lastDate() || msOfDay < 0 ||
+        msOfDay >= msPerDay)
+        return std::nullopt;
     return compose(date.toJulianDay() - zeroJulianDay(), msOfDay);
 }
 
@@ -109,7 +138,8 @@ QDateTime fromDayNumber(double dayNumber)
 {
     QDate date;
     qint64 ms = 0;
-    splitDayNumber(dayNumber, date, ms);
+    if (!splitDayNumber(dayNumber, date, ms))
+        return QDateTime();
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 

@@ -9,6 +9,7 @@ namespace db {
 // the fraction being the time of day. The zero date is 1899-12-30 00:00.
 double toDayNumber(const QDateTime &value);
 double toDayNumber(const QDate &value);
+// An invalid QDateTime outside the range.
 QDateTime fromDayNumber(double dayNumber);
 QDateTime zeroDate();
 
@@ -25,11 +26,19 @@ QString AccessDateLiteral(const QDateTime &value);
 std::optional<double> parseDayNumber(const char *text, int length);
 std::optional<double> parseDayNumber(const QString &text);
 
-// A day number taken apart into its calendar day and milliseconds of that day, and back.
-void splitDayNumber(double dayNumber, QDate &date, qint64 &msOfDay);
-double composeDayNumber(const QDate &date, qint64 msOfDay);
+// The dates a day number may stand for: 0001-01-01 00:00 to 9999-12-31 23:59:59.999, what
+// the four-digit years of the date texts above can hold. Beyond them (and for infinities and
+// NaN) the helpers below answer "no date" and the date functions of the driver give Null.
+QDate firstDate(); // 0001-01-01
+QDate lastDate();  // 9999-12-31
+bool dayNumberInRange(double dayNumber);
 
-// Calendar parts of a day number (time of day ignored).
+// A day number taken apart into its calendar day and milliseconds of that day, and back;
+// false (a null date, 0 ms) or nothing outside the range.
+bool splitDayNumber(double dayNumber, QDate &date, qint64 &msOfDay);
+std::optional<double> composeDayNumber(const QDate &date, qint64 msOfDay);
+
+// Calendar parts of a day number (time of day ignored); a null date outside the range.
 QDate dateOfDayNumber(double dayNumber);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #include "JetTranslator.h"
 
+#include "DbError.h"
 #include "SqlTokenizer.h"
 
 #include <vector>
@@ -116,9 +117,16 @@ QString joinText(const Tokens &t, int begin, int end)
     return text.trimmed();
 }
 
+// Inlining an alias copies its item's text, so an item naming an earlier alias twice doubles
+// in length at every link of a chain. The texts of the catalogue grow by a few hundred
+// characters at most; beyond this a text is refused rather than built.
+constexpr qsizetype MaxAliasGrowth = 1 << 20;
+
 // Replaces, in the select list that follows the SELECT at index select, every bare
-// reference to the alias of an earlier item by that item's expression.
-void expandAliases(Tokens &t, int select)
+// reference to the alias of an earlier item by that item's expression. Each item's expanded
+// expression is built once and looked up by name; grown counts the characters the
+// replacements have added to the whole text so far.
+void expandAliases(Tokens &t, int select, qsizetype &grown)
 {
     std::vector<Item> items;
     int depth = 0;
@@ -140,13 +148,10 @@ void expandAliases(Tokens &t, int select)
     }
     items.push_back({begin, i});
 
-    struct Alias {
-        QString name;
-        QString expression;
-    };
-    std::vector<Alias> aliases;
+    // Case-folded alias -> its item's expression, in parentheses; the first item wins.
+    QHash<QString, QString> aliases;
     for (const Item &item : items) {
-        if (!aliases.empty()) {
+        if (!aliases.isEmpty()) {
             for (int k = item.begin; k < item.end; ++k) {
                 SqlToken &token = t[size_t(k)];
                 if (token.isSymbol(QLatin1String("("))) {
@@ -165,13 +170,16 @@ void expandAliases(Tokens &t, int select)
                 if (next >= 0 && (t[size_t(next)].isSymbol(QLatin1String("(")) ||
                                   t[size_t(next)].isSymbol(QLatin1String("."))))
                     continue;
-                const QString name = token.name();
-                for (const Alias &alias : aliases) {
-                    if (alias.name.compare(name, Qt::CaseInsensitive) == 0) {
-                        token.text = QLatin1Char('(') + alias.expression + QLatin1Char(')');
-                        break;
-                    }
-                }
+                const auto alias = aliases.constFind(token.name().toCaseFolded());
+                if (alias == aliases.constEnd())
+                    continue;
+                grown += alias->size() - token.text.size();
+                if (grown > MaxAliasGrowth)
+                    throw DbError(QStringLiteral("Запрос не выполнен: после подстановки "
+                                                 "псевдонимов столбцов его текст длиннее %1 "
+                                                 "символов.")
+                                      .arg(MaxAliasGrowth));
+                token.text = *alias;
             }
         }
         const int last = prevSignificant(t, item.end);
@@ -180,7 +188,9 @@ void expandAliases(Tokens &t, int select)
         const int as = prevSignificant(t, last);
         if (as < item.begin || !t[size_t(as)].isWord(QLatin1String("as")))
             continue;
-        aliases.push_back({t[size_t(last)].name(), joinText(t, item.begin, as)});
+        const QString key = t[size_t(last)].name().toCaseFolded();
+        if (!aliases.contains(key))
+            aliases.insert(key, QLatin1Char('(') + joinText(t, item.begin, as) + QLatin1Char(')'));
     }
 }
 
@@ -239,9 +249,10 @@ QString JetTranslator::translateText(const QString &jetSql)
     replaceBooleans(tokens);
     renameIsNullCalls(tokens);
     // Inner selects first, so that an outer item's expression carries their mended text.
+    qsizetype grown = 0;
     for (int i = int(tokens.size()) - 1; i >= 0; --i)
         if (tokens[size_t(i)].isWord(QLatin1String("select")))
-            expandAliases(tokens, i);
+            expandAliases(tokens, i, grown);
     rewriteRightRows(tokens);
     QString out;
     out.reserve(jetSql.size());

@@ -9,7 +9,8 @@ namespace db {
 // reference becomes that item's expression in parentheses), the "dbo." owner prefix, the
 // keywords true and false (-1 and 0), calls of IsNull (an operator word in SQLite, called as
 // JetIsNull), and the table function _GetRightRows(name, user) in a FROM or JOIN (a
-// sub-select over _Right_Rows).
+// sub-select over _Right_Rows). A text whose alias references would grow it by more than a
+// million characters raises DbError instead.
 class JetTranslator {
 public:
     QString translate(const QString &jetSql);

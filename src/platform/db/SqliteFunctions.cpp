@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -63,6 +64,10 @@ void resultDate(sqlite3_context *ctx, sqlite3_value *v, const char *function)
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
         return;
     }
+    if (!dayNumberInRange(day)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
     sqlite3_result_double(ctx, day);
 }
 
@@ -104,11 +109,11 @@ void fnNow(sqlite3_context *ctx, int, sqlite3_value **)
 template <int Part> void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     double day = 0;
-    if (!dayNumberOf(argv[0], day)) {
+    QDate date;
+    if (!dayNumberOf(argv[0], day) || !(date = dateOfDayNumber(day)).isValid()) {
         sqlite3_result_null(ctx);
         return;
     }
-    const QDate date = dateOfDayNumber(day);
     sqlite3_result_int(ctx, Part == 0 ? date.year() : Part == 1 ? date.month() : date.day());
 }
 
@@ -177,11 +182,23 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
 }
 
-double addTime(const QDate &date, qint64 ms, qint64 addMs)
+std::optional<double> addTime(const QDate &date, qint64 ms, qint64 addMs)
 {
     const qint64 total = ms + addMs;
     const qint64 days = floorDiv(total, msPerDay);
     return composeDayNumber(date.addDays(days), total - days * msPerDay);
+}
+
+// Counts beyond this leave the calendar whatever the interval (it spans about 3.2e11
+// seconds); below it every product taken here fits in 64 bits.
+constexpr double maxCount = 1e12;
+
+void resultDay(sqlite3_context *ctx, const std::optional<double> &day)
+{
+    if (day)
+        sqlite3_result_double(ctx, *day);
+    else
+        sqlite3_result_null(ctx);
 }
 
 void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -192,24 +209,30 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     double day = 0;
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !dayNumberOf(argv[2], day)) {
+    QDate date;
+    qint64 ms = 0;
+    const double count = sqlite3_value_double(argv[1]);
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || !dayNumberOf(argv[2], day) ||
+        !splitDayNumber(day, date, ms) || !(std::fabs(count) <= maxCount)) {
         sqlite3_result_null(ctx);
         return;
     }
-    const qint64 n = std::llround(sqlite3_value_double(argv[1]));
-    QDate date;
-    qint64 ms = 0;
-    splitDayNumber(day, date, ms);
-    double result = 0;
+    const qint64 n = std::llround(count);
+    // Calendar steps go through int: bounded by the calendar's span in that unit.
+    const auto within = [n](qint64 span) { return n >= -span && n <= span; };
+    std::optional<double> result;
     switch (interval) {
     case Interval::Year:
-        result = composeDayNumber(date.addYears(int(n)), ms);
+        if (within(10000))
+            result = composeDayNumber(date.addYears(int(n)), ms);
         break;
     case Interval::Quarter:
-        result = composeDayNumber(date.addMonths(int(n * 3)), ms);
+        if (within(40000))
+            result = composeDayNumber(date.addMonths(int(n * 3)), ms);
         break;
     case Interval::Month:
-        result = composeDayNumber(date.addMonths(int(n)), ms);
+        if (within(120000))
+            result = composeDayNumber(date.addMonths(int(n)), ms);
         break;
     case Interval::DayOfYear:
     case Interval::Day:
@@ -229,7 +252,7 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         result = addTime(date, ms, n * 1000);
         break;
     }
-    sqlite3_result_double(ctx, result);
+    resultDay(ctx, result);
 }
 
 void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -240,14 +263,13 @@ void fnDateDiff(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     }
     double from = 0, to = 0;
-    if (!dayNumberOf(argv[1], from) || !dayNumberOf(argv[2], to)) {
+    QDate d1, d2;
+    qint64 ms1 = 0, ms2 = 0;
+    if (!dayNumberOf(argv[1], from) || !dayNumberOf(argv[2], to) ||
+        !splitDayNumber(from, d1, ms1) || !splitDayNumber(to, d2, ms2)) {
         sqlite3_result_null(ctx);
         return;
     }
-    QDate d1, d2;
-    qint64 ms1 = 0, ms2 = 0;
-    splitDayNumber(from, d1, ms1);
-    splitDayNumber(to, d2, ms2);
     const qint64 j1 = d1.toJulianDay(), j2 = d2.toJulianDay();
     qint64 result = 0;
     switch (interval) {

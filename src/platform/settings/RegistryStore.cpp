@@ -1,10 +1,18 @@
 #include "RegistryStore.h"
 
+#include "platform/messages/Messages.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,14 +52,78 @@ QString joinKey(const QString &group, const QString &name)
 
 } // namespace
 
-RegistryStore::RegistryStore()
-    : m_settings(std::make_unique<QSettings>(storeFile(), QSettings::IniFormat))
+namespace {
+
+// QSettings writes through a temporary file beside the store: a missing store gets the
+// default mode, an existing one passes its own mode on. So the folder (when this creates
+// it) and the file are made owner-only before QSettings writes its first byte.
+void prepareStoreFile(const QString &file)
 {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    const QByteArray path = QFile::encodeName(file);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600); // whatever the umask took away from the owner
+        ::close(fd);
+        return;
+    }
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & 0777) != 0600)
+        ::chmod(path.constData(), 0600);
+}
+
+// A store QSettings cannot read would be replaced by the next write: it is renamed aside
+// with a ".damaged-" suffix first, and the user is told once per file and run.
+void setAsideDamaged(const QString &file)
+{
+    static QSet<QString> told;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = file + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    QFile damaged(file);
+    const bool renamed = damaged.rename(aside);
+    if (told.contains(file))
+        return;
+    told.insert(file);
+    if (renamed)
+        ShowWarning(QStringLiteral("Файл настроек %1 не читается. Он сохранён как %2, "
+                                   "настройки начаты заново.")
+                        .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside)));
+    else
+        ShowWarning(QStringLiteral("Файл настроек %1 не читается и не может быть отложен: %2")
+                        .arg(QDir::toNativeSeparators(file), damaged.errorString()));
+}
+
+} // namespace
+
+RegistryStore::RegistryStore()
+{
+    const QString file = storeFile();
+    m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    if (m_settings->status() != QSettings::NoError && QFileInfo::exists(file)) {
+        m_settings.reset();
+        setAsideDamaged(file);
+        m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    }
 }
 
 RegistryStore::~RegistryStore()
 {
     closeKey();
+}
+
+void RegistryStore::prepareWrite()
+{
+    if (m_prepared)
+        return;
+    prepareStoreFile(m_settings->fileName());
+    m_prepared = true;
 }
 
 QString RegistryStore::storeFile()
@@ -86,6 +158,7 @@ bool RegistryStore::openKey(const QString &key, bool canCreate)
     if (!keyExists(key)) {
         if (!canCreate)
             return false;
+        prepareWrite();
         m_settings->setValue(joinKey(group, keyMarker), QString());
     }
     m_current = group;
@@ -101,9 +174,6 @@ void RegistryStore::closeKey()
 {
     m_current.clear();
     m_settings->sync();
-    const QString file = m_settings->fileName();
-    if (QFileInfo::exists(file))
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString RegistryStore::currentPath() const
@@ -208,34 +278,38 @@ void requireOpen(const QString &current)
 
 } // namespace
 
-void RegistryStore::writeInteger(const QString &name, int value)
+void RegistryStore::write(const QString &name, const QVariant &value)
 {
     requireOpen(m_current);
+    prepareWrite();
     m_settings->setValue(joinKey(m_current, encodeName(name)), value);
+}
+
+void RegistryStore::writeInteger(const QString &name, int value)
+{
+    write(name, value);
 }
 
 void RegistryStore::writeBool(const QString &name, bool value)
 {
-    requireOpen(m_current);
-    m_settings->setValue(joinKey(m_current, encodeName(name)), value);
+    write(name, value);
 }
 
 void RegistryStore::writeString(const QString &name, const QString &value)
 {
-    requireOpen(m_current);
-    m_settings->setValue(joinKey(m_current, encodeName(name)), value);
+    write(name, value);
 }
 
 void RegistryStore::writeBinary(const QString &name, const QByteArray &value)
 {
-    requireOpen(m_current);
-    m_settings->setValue(joinKey(m_current, encodeName(name)), value);
+    write(name, value);
 }
 
 bool RegistryStore::deleteValue(const QString &name)
 {
     if (!valueExists(name))
         return false;
+    prepareWrite();
     m_settings->remove(joinKey(m_current, encodeName(name)));
     return true;
 }
@@ -245,6 +319,7 @@ bool RegistryStore::deleteKey(const QString &key)
     const QString group = absolute(key);
     if (group.isEmpty() || !keyExists(key))
         return false;
+    prepareWrite();
     m_settings->remove(group);
     if (m_current == group || m_current.startsWith(group + QLatin1Char('/')))
         m_current.clear();

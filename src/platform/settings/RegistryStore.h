@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <stdexcept>
 
@@ -17,7 +18,8 @@ public:
 // Per-user settings with registry semantics: keys are paths of names separated by "\"
 // (for instance "\Software\Veltar\Forms\Register\Книги"), holding typed values and subkeys.
 // A path that begins with "\" is absolute; otherwise it is relative to the open key.
-// Kept in an INI file under $XDG_CONFIG_HOME, readable by its owner only.
+// Kept in an INI file under $XDG_CONFIG_HOME, readable by its owner only. A file that cannot
+// be read is kept aside (renamed with a ".damaged-<time>" suffix) and the user told once.
 class RegistryStore {
 public:
     RegistryStore();
@@ -57,6 +59,9 @@ public:
 
 private:
     QString absolute(const QString &key) const;
+    void prepareWrite();
+    void write(const QString &name, const QVariant &value);
     std::unique_ptr<QSettings> m_settings;
+    bool m_prepared = false;
     QString m_current; // normalised absolute path of the open key, empty when none
 };
