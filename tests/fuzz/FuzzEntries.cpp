@@ -8,11 +8,14 @@
 #include "filter/TextFilterCondition.h"
 #include "meta/ResultIDs.h"
 #include "meta/SqlText.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Driver.h"
 #include "platform/db/JetDate.h"
 #include "platform/db/JetTranslator.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqliteFunctions.h"
+#include "shell/ConnectionParams.h"
 #include "shell/Des.h"
 #include "shell/StoredConnection.h"
 
@@ -569,6 +572,53 @@ int dateFunctions(const std::uint8_t *data, std::size_t size)
     return 0;
 }
 
+// --- Connection strings ------------------------------------------------------------------
+
+int connectionString(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+
+    // The dialog keeps exactly the items the one parser reads.
+    ConnectionParams dialog;
+    dialog.ParseConnectionString(text);
+    const QList<db::ConnectionItem> items = db::parseConnectionString(text);
+    if (dialog.Params.size() != items.size())
+        fail("the dialog and the parser see different items: " + show(text));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].text.isEmpty() || dialog.Params[i] != items[i].text)
+            fail("an item differs or is empty: " + show(text));
+    }
+    // Built again, the string reads back as the same items.
+    dialog.BuildConnectionString();
+    ConnectionParams again;
+    again.ParseConnectionString(dialog.ConnectionText);
+    if (again.Params != dialog.Params)
+        fail("a built string does not read back: " + show(text));
+
+    // Whatever the value, SetParam writes it so that both readers get it back and no other
+    // item changes.
+    const QString base =
+        QStringLiteral("Provider=SQLite;User ID=u;Password=old;Data Source=/home/me/Data.db");
+    ConnectionParams params;
+    params.ParseConnectionString(base);
+    params.SetParam(QStringLiteral("Password"), text);
+    params.SetParam(QStringLiteral("User ID"), text);
+    params.BuildConnectionString();
+    ConnectionParams reread;
+    reread.ParseConnectionString(params.ConnectionText);
+    if (reread.Params.size() != 4 || reread.GetParam(QStringLiteral("Password")) != text ||
+        reread.GetParam(QStringLiteral("User ID")) != text ||
+        reread.GetParam(QStringLiteral("Data Source")) != QStringLiteral("/home/me/Data.db"))
+        fail("a value written by SetParam does not read back in the dialog: " + show(text));
+    const db::ConnectionParams driver = db::ConnectionParams::parse(params.ConnectionText);
+    if (driver.value(QStringLiteral("Password")) != text ||
+        driver.value(QStringLiteral("User ID")) != text ||
+        driver.value(QStringLiteral("Provider")) != QStringLiteral("SQLite") ||
+        driver.value(QStringLiteral("Data Source")) != QStringLiteral("/home/me/Data.db"))
+        fail("a value written by SetParam does not read back in the driver: " + show(text));
+    return 0;
+}
+
 // --- The targets -------------------------------------------------------------------------
 
 const std::vector<Target> &targets()
@@ -576,8 +626,7 @@ const std::vector<Target> &targets()
     static const std::vector<Target> all = {
         {"resultids", resultIdsFromText},        {"decipher", storedStringDecipher},
         {"conditions", filterConditionReadBack}, {"sqltext", sqlText},
-        {"datefunctions", dateFunctions},
-        // {"connectionstring", connectionString}: the connection-string parser goes here.
+        {"datefunctions", dateFunctions},        {"connectionstring", connectionString},
     };
     return all;
 }

@@ -36,7 +36,8 @@ int filterConditionReadBack(const std::uint8_t *data, std::size_t size);
 int sqlText(const std::uint8_t *data, std::size_t size);
 // The registered date functions on an in-memory database, and the day-number helpers.
 int dateFunctions(const std::uint8_t *data, std::size_t size);
-// The connection-string parser's entry goes here, with its row in targets() and its name in
-// CMakeLists.txt: int connectionString(const std::uint8_t *data, std::size_t size);
+// The connection-string parser: the dialog and the driver read the same items, and any value
+// written by SetParam reads back unchanged through both.
+int connectionString(const std::uint8_t *data, std::size_t size);
 
 } // namespace fuzz
