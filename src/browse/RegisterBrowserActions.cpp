@@ -4,6 +4,7 @@
 #include "Calculator.h"
 #include "f_HistoryBrowser.h"
 #include "f_QuickInfo.h"
+#include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
 #include "register/RegisterQuery.h"
 #include "widgets/DatasetModel.h"
@@ -20,6 +21,17 @@ bool TFormRegisterBrowserBase::historyAvailable() const
 {
     const TMetaTable *main = Register().MainTable;
     return main && main->HaveHistory && isOpenNotEmpty() && m_grid && m_grid->currentRow() >= 0;
+}
+
+bool TFormRegisterBrowserBase::hasExtendedColumns() const
+{
+    const TMetaTable *main = Register().MainTable;
+    if (!main)
+        return false;
+    for (const TMetaColumn *column : main->Columns)
+        if (column->IsCustom && column->Visible)
+            return true;
+    return false;
 }
 
 void TFormRegisterBrowserBase::ShowHistory()

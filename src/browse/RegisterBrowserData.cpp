@@ -1,4 +1,5 @@
 // Opening, refreshing and changing the rows of a register browser.
+#include "edit/EditController.h"
 #include "edit/EditFormGenerator.h"
 #include "edit/IEditForm.h"
 #include "edit/f_EditTemplate.h"
@@ -19,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 #include <QTreeView>
@@ -188,7 +190,7 @@ bool TFormRegisterBrowserBase::runEditForm(int mode, qint32 parentId)
             OnBeforeEditForm(form, mode);
         if (auto *editForm = dynamic_cast<IEditForm *>(form)) {
             if (auto *templ = dynamic_cast<TFormEditTemplate *>(form))
-                templ->setProperty("registerMode", true);
+                templ->EditController->Options.RegisterMode = true;
             editForm->SetTable(Register().MainTable);
             editForm->PrepareEdit(mode, RegisterQuery.get(), BrowserInfo.FixedValue,
                                   BrowserInfo.FixedColumn, parentId);
@@ -245,6 +247,27 @@ void TFormRegisterBrowserBase::EditRecord()
     const qint64 id = m_grid->currentId();
     RegisterQuery->setRecNo(m_grid->currentRow());
     if (runEditForm(1, 0))
+        reopenKeeping(id);
+    if (m_mode == 1)
+        SetCurrentRecord();
+}
+
+void TFormRegisterBrowserBase::EditExtended()
+{
+    if (!RegisterQuery->SelectAll() || !m_generator || !isOpenNotEmpty() || !m_grid ||
+        m_grid->currentRow() < 0)
+        return;
+    const qint64 id = m_grid->currentId();
+    RegisterQuery->setRecNo(m_grid->currentRow());
+    {
+        // Only for this form: adding and editing keep building every column.
+        m_generator->ExtendedOnlyOption = true;
+        const auto restore = qScopeGuard([this] { m_generator->ExtendedOnlyOption = false; });
+        m_generator->Generate(1, 0, BrowserInfo.FixedValue, BrowserInfo.FixedColumn);
+    }
+    if (m_generator->HasNoEditors())
+        return;
+    if (runDialog(*m_generator->Form) == QDialog::Accepted)
         reopenKeeping(id);
     if (m_mode == 1)
         SetCurrentRecord();

@@ -26,6 +26,7 @@ void TFormRegisterBrowserBase::SetupQuickFilter()
             }
     if (!table) {
         FrameQuickLinkFilter->QuickTable = nullptr;
+        m_quickFilterOpen = false;
         panQuickFilter->hide();
         return;
     }
@@ -61,11 +62,13 @@ void TFormRegisterBrowserBase::ShowQuickFilter(bool visible)
 {
     TFrameQuickLinkFilter *frame = FrameQuickLinkFilter;
     if (!frame->IsActive() || !frame->QuickTable) {
+        m_quickFilterOpen = false;
         panQuickFilter->hide();
         panQuickFilter->setEnabled(false);
         return;
     }
     panQuickFilter->setEnabled(true);
+    m_quickFilterOpen = visible;
     panQuickFilter->setVisible(visible);
     for (TFilterNode *node : Filter->Nodes()) {
         if (node->MetaObject != frame->QuickTable)
@@ -79,6 +82,12 @@ void TFormRegisterBrowserBase::ShowQuickFilter(bool visible)
                 Filter->FocusNode(Filter->Nodes().front());
         }
     }
+}
+
+void TFormRegisterBrowserBase::panQuickFilterVisibleChanged(bool visible)
+{
+    if (visible != m_quickFilterOpen)
+        ShowQuickFilter(visible);
 }
 
 bool TFormRegisterBrowserBase::quickFilterShown() const

@@ -5,6 +5,7 @@
 #include "f_Panels.h"
 #include "f_QuickInfo.h"
 #include "f_color_legenda.h"
+#include "filter/fr_LinkFilterEditor.h"
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
@@ -175,7 +176,7 @@ void TFormRegisterBrowserBase::buildActions()
     actToWord->setVisible(false);
     actCalc->setVisible(false);
     // Windows not built yet: exports and chart.
-    for (QAction *placeholder : {actExtEdit, actToExcel, actToWord, actGraphByGrid})
+    for (QAction *placeholder : {actToExcel, actToWord, actGraphByGrid})
         KeepDisabled(placeholder);
 }
 
@@ -292,7 +293,7 @@ void TFormRegisterBrowserBase::buildMenus()
 {
     pmRegister = new QMenu(this);
     pmRegister->setObjectName(QStringLiteral("pmRegister"));
-    pmRegister->addActions({actAdd, actEdit, actDel, actSelectAll});
+    pmRegister->addActions({actAdd, actEdit, actExtEdit, actDel, actSelectAll});
     pmRegister->addSeparator();
     tbiChangeLink = new QMenu(actChangeLink->text(), pmRegister);
     tbiChangeLink->setObjectName(QStringLiteral("tbiChangeLink"));
@@ -385,6 +386,10 @@ void TFormRegisterBrowserBase::wireActions()
         Filter->ClearFilter();
         Refresh();
     });
+    connect(actExtEdit, &QAction::triggered, this, &TFormRegisterBrowserBase::EditExtended);
+    // A hidden tab hides the panel too; only the panel's own state counts.
+    connect(panQuickFilter, &QDockWidget::visibilityChanged, this,
+            [this] { panQuickFilterVisibleChanged(!panQuickFilter->isHidden()); });
     connect(actMoveToQuickFilter, &QAction::triggered, this,
             &TFormRegisterBrowserBase::MoveToQuickFilter);
     connect(actWithChildren, &QAction::toggled, FrameQuickLinkFilter,
@@ -488,7 +493,7 @@ void TFormRegisterBrowserBase::OpenRegister(const QString &localName, bool selec
     RegisterQuery->SetLoading(false);
     RegisterQuery->SetLocalName(localName);
     BaseSQL = RegisterQuery->sql();
-    prepareFilter();
+    CreateFilterWindow();
     SetupQuickFilter();
     m_selectAll = selectAll;
     bindDataset();
@@ -509,16 +514,35 @@ void TFormRegisterBrowserBase::PrepareQuery()
 {
     RegisterQuery->LoadRegister();
     BaseSQL = RegisterQuery->sql();
-    prepareFilter();
+    CreateFilterWindow();
     SetupQuickFilter();
     bindDataset();
 }
 
-void TFormRegisterBrowserBase::prepareFilter()
+void TFormRegisterBrowserBase::CreateFilterWindow()
 {
     ConstraintText.clear();
+    Filter->OnTreeBuilt = [this](TFormFilter *filter) { FilterTreeBuilt(filter); };
+    Filter->OnLinkEditorPrepared = [this](TFrameLinkFilterEditor *editor, TMetaTable *table) {
+        PrepareLinkEditorSQL(editor, table);
+    };
+    Filter->OnFilterLoaded = [this](TFormFilter *filter) { FilterLoaded(filter); };
     Filter->Prepare(*RegisterQuery);
     ConstraintText = TBrowserFilter::RightsConstraintText(*Filter, Register().Constraints.get());
+}
+
+void TFormRegisterBrowserBase::PrepareLinkEditorSQL(TFrameLinkFilterEditor *editor,
+                                                    TMetaTable *table)
+{
+    auto *reg = dynamic_cast<TMetaRegisterTable *>(table);
+    if (!editor || !reg || !reg->LinkColumn || !reg->LinkColumn->Table ||
+        reg->Name.toUpper() != QLatin1String("_CONFIRMLEVELS"))
+        return;
+    const QString holder = QString::number(reg->LinkColumn->Table->Id);
+    if (!editor->ListSQL.contains(QLatin1String("/*Filter*/")))
+        editor->ListSQL += QStringLiteral(" /*Filter*/ where table_id = ") + holder;
+    else
+        editor->ListSQL += QStringLiteral(" and table_id = ") + holder;
 }
 
 void TFormRegisterBrowserBase::bindDataset()
@@ -659,6 +683,8 @@ void TFormRegisterBrowserBase::UpdateActions()
     actAdd->setEnabled(open);
     const bool onRecord = notEmpty && m_grid && (m_grid->currentRow() >= 0 || m_mode >= 2);
     actEdit->setEnabled(notEmpty && m_grid && m_grid->currentRow() >= 0);
+    actExtEdit->setVisible(hasExtendedColumns());
+    actExtEdit->setEnabled(actEdit->isEnabled() && RegisterQuery->SelectAll() && m_generator);
     actDel->setEnabled(onRecord);
     actHistory->setEnabled(historyAvailable());
     actSelectAll->setVisible(m_mode == 2 || m_mode == 3);

@@ -26,8 +26,10 @@ class TEditFormGenerator;
 class TFormLegenda;
 class TFormQuickInfo;
 class TFormSelectIdLink;
+class TFrameLinkFilterEditor;
 class TMetaLink;
 class TMetaRegisterTable;
+class TMetaTable;
 class TFrameQuickLinkFilter;
 class TActionObjectLinker;
 class QTimer;
@@ -81,6 +83,15 @@ public:
     virtual void ApplyReadOnly();
     virtual void UpdateStatusBar();
     virtual void SetupKeyField() {}
+    // Gives the filter window its hooks, binds it to the register and takes the user's row
+    // restriction from it.
+    virtual void CreateFilterWindow();
+    // Hooks of the filter window: its tree was built, a saved filter was loaded.
+    virtual void FilterTreeBuilt(TFormFilter *filter) { Q_UNUSED(filter); }
+    virtual void FilterLoaded(TFormFilter *filter) { Q_UNUSED(filter); }
+    // Hook of the filter window whenever it sets a link editor's list text: the levels of a
+    // "_CONFIRMLEVELS" table are listed for the table that links to it only.
+    virtual void PrepareLinkEditorSQL(TFrameLinkFilterEditor *editor, TMetaTable *table);
     virtual void BeforeReopen() {}
     virtual void AfterCreate() {}
     virtual void RegisterLoaded();
@@ -92,7 +103,9 @@ public:
     virtual void AddRecord();
     virtual void AddChildRecord();
     virtual void EditRecord();
-    virtual void EditExtended() {}
+    // "Дополнительные параметры": the current record's extended columns in a generated form,
+    // shown only when the register has such a column.
+    virtual void EditExtended();
     virtual void DeleteRecord();
     virtual void OpenEmpty();
     virtual void Refresh();
@@ -101,6 +114,8 @@ public:
     // Binds the quick link filter to the register table named by QuickFilterTable.
     void SetupQuickFilter();
     void ShowQuickFilter(bool visible);
+    // The user closed or reopened the quick filter panel.
+    void panQuickFilterVisibleChanged(bool visible);
     // "В быстрый фильтр": the filter window's focused register table.
     void MoveToQuickFilter();
     void OpenCurrentOnly();
@@ -198,8 +213,6 @@ private:
     void buildMenus();
     void wireActions();
     void bindDataset();
-    // Binds the filter window to the register and takes the user's row restriction from it.
-    void prepareFilter();
     void bindQuickFilter(TMetaRegisterTable *table, bool treeForm);
     bool quickFilterShown() const;
     void createGenerator();
@@ -211,6 +224,7 @@ private:
     bool hasField(const QString &name) const;
     bool currentDeleted() const;
     bool historyAvailable() const;
+    bool hasExtendedColumns() const;
     // After every open: the id field the user asked to see stays visible, last in field order
     // so that the grid's other columns keep their places.
     void keepIdFieldShown();
@@ -234,6 +248,8 @@ private:
     bool m_selectAll = true;
     bool m_initialized = false;
     bool m_idShown = false;
+    // The quick filter panel as ShowQuickFilter last left it.
+    bool m_quickFilterOpen = false;
     struct LegendEntry {
         QColor color;
         QString text;

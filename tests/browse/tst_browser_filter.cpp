@@ -2,6 +2,8 @@
 // "Очистить фильтр" and "Показать удалённые" reopen, column choice follows Alt+S.
 #include "BrowseFixture.h"
 #include "TestRunner.h"
+#include "browse/f_Panels.h"
+#include "filter/fr_LinkFilterEditor.h"
 #include "filter/fr_LinkListModel.h"
 #include "filter/fr_QuickLinkFilter.h"
 #include "filter/fr_TextFilterEditor.h"
@@ -12,6 +14,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -48,6 +51,33 @@ TFrameTextFilterEditor *textEditor(TFormFilter &filter, const QString &caption)
                 return editor;
     return nullptr;
 }
+
+// The ids a link editor lists, in list order.
+QList<qint32> listed(TFrameLinkFilterEditor &editor)
+{
+    QList<qint32> result;
+    for (int entry : editor.Model()->TreeOrder())
+        result.append(editor.Model()->RecordOf(entry).Id);
+    return result;
+}
+
+// Counts the filter window's notifications a journal may act on.
+class HookedBrowser : public TFormRegisterBrowser {
+public:
+    using TFormRegisterBrowser::TFormRegisterBrowser;
+    void FilterTreeBuilt(TFormFilter *filter) override
+    {
+        if (filter == Filter)
+            ++built;
+    }
+    void FilterLoaded(TFormFilter *filter) override
+    {
+        if (filter == Filter)
+            ++loaded;
+    }
+    int built = 0;
+    int loaded = 0;
+};
 
 } // namespace
 
@@ -179,6 +209,137 @@ private slots:
         QCOMPARE(browser->FrameQuickLinkFilter->QuickTable, category->MetaObject);
         const QModelIndex index = browser->Filter->Model()->IndexOf(category);
         QVERIFY(browser->Filter->Tree()->isRowHidden(index.row(), index.parent()));
+    }
+
+    void filterWindowTellsTheBrowserOfItsTreeAndLoadedFilters()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral("insert into _RegistersFilters (id, Name, Creator, "
+                                            "Register_id) values (7, 'Толстой', 1, 2580)"));
+        HookedBrowser browser(QStringLiteral("Книги"));
+        browser.OpenRegister(QStringLiteral("Книги"), true);
+        QCOMPARE(browser.built, 1);
+        QCOMPARE(browser.loaded, 0);
+        textEditor(*browser.Filter, QStringLiteral("Автор"))
+            ->edText->setText(QStringLiteral("Толстой"));
+        browser.Filter->SaveFilterData(7);
+        QVERIFY(browser.Filter->LoadFilterData(7));
+        QCOMPARE(browser.loaded, 1);
+        QCOMPARE(browser.built, 1);
+    }
+
+    // The levels of a "_CONFIRMLEVELS" table belong to the table that links to it: its list in
+    // the filter shows that table's levels only, however the list text was set.
+    void confirmLevelsListOnlyTheLinkingTablesLevels()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral(
+            "alter table hl_Category add column table_id INTEGER;"
+            "update hl_Category set table_id = 2533 where id = 1;"
+            "update hl_Category set table_id = 2534 where id = 2;"
+            "insert into hl_Category (id, Name, table_id) values (3, 'Повесть', 2533);"
+            "alter table hl_Category rename to _ConfirmLevels;"
+            "update _objects set Name = '_ConfirmLevels' where id = 2501;"
+            "update _tables set LineInfo = '_ConfirmLevels.Name' where object_id = 2501;"));
+        auto browser = f.books();
+        TFormFilter &filter = *browser->Filter;
+        TFilterNode *levels = node(filter, {"Категория"});
+        TFilterNode *levelName = node(filter, {"Категория", "Название"});
+        QVERIFY(levels && levelName);
+        auto *list = static_cast<TFrameLinkFilterEditor *>(levels->Editor);
+        auto shownLevels = [&] {
+            filter.FocusNode(levels);
+            QList<qint32> ids = listed(*list);
+            std::sort(ids.begin(), ids.end());
+            return ids;
+        };
+        // As built: after the filter marker.
+        QVERIFY2(list->ListSQL.endsWith(QStringLiteral(" and table_id = 2533")),
+                 qPrintable(list->ListSQL));
+        QCOMPARE(shownLevels(), (QList<qint32>{1, 3}));
+
+        // Narrowed by a condition on the level's own name: after the conditions.
+        filter.FocusNode(levelName);
+        auto *name = static_cast<TFrameTextFilterEditor *>(levelName->Editor);
+        name->edText->setText(QStringLiteral("о"));
+        QVERIFY(levelName->Checked);
+        QVERIFY2(list->ListSQL.contains(QStringLiteral("like")) &&
+                     list->ListSQL.endsWith(QStringLiteral(" and table_id = 2533")),
+                 qPrintable(list->ListSQL));
+        QCOMPARE(shownLevels(), (QList<qint32>{1, 3}));
+        filter.FocusNode(levelName);
+        name->edText->setText(QStringLiteral("ом"));
+        QCOMPARE(shownLevels(), (QList<qint32>{1}));
+
+        // No condition left: the list text has no marker, the rule brings its own.
+        filter.FocusNode(levelName);
+        name->edText->clear();
+        QVERIFY(!levelName->Checked);
+        QVERIFY2(list->ListSQL.endsWith(QStringLiteral(" /*Filter*/ where table_id = 2533")),
+                 qPrintable(list->ListSQL));
+        QCOMPARE(shownLevels(), (QList<qint32>{1, 3}));
+
+        // "Обновить фильтр" sets the list text afresh.
+        filter.actRefreshFilter->trigger();
+        QVERIFY(list->ListSQL.endsWith(QStringLiteral(" and table_id = 2533")));
+        QCOMPARE(shownLevels(), (QList<qint32>{1, 3}));
+        QCOMPARE(f.messages.messages.size(), 0);
+    }
+
+    // Closing the quick filter gives its table back to the filter tree; reopening it from
+    // the panel chooser takes the table away again, its condition cleared.
+    void closingTheQuickFilterGivesItsTableBackToTheFilterTree()
+    {
+        Fixture f;
+        auto browser = f.books();
+        TFormFilter &filter = *browser->Filter;
+        TFilterNode *category = node(filter, {"Категория"});
+        QVERIFY(category);
+        browser->Query()->SetQuickFilterTable(
+            static_cast<TMetaRegisterTable *>(category->MetaObject)->LocalName);
+        browser->SetupQuickFilter();
+        browser->show();
+        const QModelIndex index = filter.Model()->IndexOf(category);
+        auto hidden = [&] { return filter.Tree()->isRowHidden(index.row(), index.parent()); };
+        QVERIFY(!browser->panQuickFilter->isHidden());
+        QVERIFY(hidden());
+        const QString plain = filter.GetWhereText();
+        // Hiding the browser (another tab) is no closing of the panel.
+        browser->hide();
+        browser->show();
+        QVERIFY(!browser->panQuickFilter->isHidden());
+        QVERIFY(hidden());
+
+        browser->panQuickFilter->close(); // the panel's close button
+        QVERIFY(browser->panQuickFilter->isHidden());
+        QVERIFY(!hidden());
+        // The table is an ordinary filter node again.
+        auto *list = static_cast<TFrameLinkFilterEditor *>(category->Editor);
+        filter.FocusNode(category);
+        QVERIFY(!listed(*list).isEmpty());
+        list->SelectedIds().Add(1);
+        QVERIFY(filter.CheckNode(category, true));
+        QVERIFY(category->Checked);
+        QVERIFY(filter.GetWhereText() != plain);
+
+        int opened = 0;
+        setDialogHandler([&](QDialog &dialog) {
+            ++opened;
+            auto &panels = static_cast<TFormPanels &>(dialog);
+            PanelListModel &model = *panels.panels();
+            for (int row = 0; row < model.rowCount(); ++row)
+                if (model.panelAt(row) == browser->panQuickFilter)
+                    model.setData(model.index(row), Qt::Checked, Qt::CheckStateRole);
+            panels.btnOK->click();
+            return panels.result();
+        });
+        browser->actDesignPanels->trigger();
+        QCOMPARE(opened, 1);
+        QVERIFY(!browser->panQuickFilter->isHidden());
+        QVERIFY(hidden());
+        QVERIFY(!category->Checked);
+        QCOMPARE(list->SelectedIds().GetCount(), 0);
+        QCOMPARE(filter.GetWhereText(), plain);
     }
 
     void favouriteButtonAppliesItsSavedFilter()
