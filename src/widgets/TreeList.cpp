@@ -31,6 +31,9 @@ TreeList::TreeList(QWidget *parent)
     m_view->header()->setSectionsMovable(true);
     m_view->header()->setStretchLastSection(false);
     m_view->setModel(m_model);
+    // A click on a header sorts by that column; until then the rows keep the dataset's order.
+    m_view->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     m_footer->setTextSource([this](int column) { return footerText(column); });
@@ -64,7 +67,13 @@ void TreeList::setDataset(DatasetModel *dataset)
 
 void TreeList::refresh(qint64 id)
 {
+    // A reset header forgets its widths, order and hidden columns: the same columns keep them.
+    QHeaderView *header = m_view->header();
+    const int columns = header->count();
+    const QByteArray state = header->saveState();
     m_dataset->refresh();
+    if (columns > 0 && header->count() == columns)
+        header->restoreState(state);
     if (id < 0 || !locateId(id))
         if (m_model->rowCount() > 0)
             m_view->setCurrentIndex(m_model->index(0, 0));
