@@ -67,13 +67,7 @@ void TreeList::setDataset(DatasetModel *dataset)
 
 void TreeList::refresh(qint64 id)
 {
-    // A reset header forgets its widths, order and hidden columns: the same columns keep them.
-    QHeaderView *header = m_view->header();
-    const int columns = header->count();
-    const QByteArray state = header->saveState();
     m_dataset->refresh();
-    if (columns > 0 && header->count() == columns)
-        header->restoreState(state);
     if (id < 0 || !locateId(id))
         if (m_model->rowCount() > 0)
             m_view->setCurrentIndex(m_model->index(0, 0));
