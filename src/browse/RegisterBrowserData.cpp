@@ -96,6 +96,7 @@ void TFormRegisterBrowserBase::OnFilterTimer()
 
 void TFormRegisterBrowserBase::Refresh()
 {
+    m_rowsAsked = true;
     qint64 id = isOpenNotEmpty() && m_grid ? m_grid->currentId() : -1;
     if (tmrFilter)
         tmrFilter->stop();

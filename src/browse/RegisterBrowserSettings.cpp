@@ -39,9 +39,24 @@ void TFormRegisterBrowserBase::LoadSettings()
         // A damaged record ends the load; what was read so far stays.
     }
     Filter->LoadSettings(key + QStringLiteral("\\Filter"));
-    if (m_initialized && RegisterQuery->isOpen())
+    // A browser that shows rows shows them under the loaded filter; one not yet shown waits
+    // for its first show.
+    if (m_initialized && m_rowsAsked && RegisterQuery->isOpen())
         Refresh();
     frmQuickInfo->RebuildRows();
     SettingsLoaded = true;
     UpdateActions();
+}
+
+void TFormRegisterBrowserBase::saveLayout(RegistryStore &, const QString &)
+{
+    // A browser in a window of its own is no part of the form that happens to own it.
+    if (!isWindow())
+        SaveSettings();
+}
+
+void TFormRegisterBrowserBase::loadLayout(RegistryStore &, const QString &)
+{
+    if (!isWindow())
+        LoadSettings();
 }

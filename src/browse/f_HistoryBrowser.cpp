@@ -65,15 +65,27 @@ void TFormHistoryBrowser::UpdateActions()
     }
 }
 
+int TFormHistoryBrowser::RowAbove(int sourceRow) const
+{
+    const QModelIndex index = tlMain->model()->indexOfSourceRow(sourceRow);
+    if (!index.isValid())
+        return -1;
+    // The line drawn above it, whichever order the user sorted the lines in.
+    return tlMain->model()->sourceRow(tlMain->view()->indexAbove(index));
+}
+
 bool TFormHistoryBrowser::IsChanged(int sourceRow, int column) const
 {
-    if (sourceRow <= 0 || sourceRow >= Dataset->rowCount())
+    if (sourceRow < 0 || sourceRow >= Dataset->rowCount())
+        return false;
+    const int above = RowAbove(sourceRow);
+    if (above < 0)
         return false;
     const bool null = Dataset->isNull(sourceRow, column);
-    const bool nullAbove = Dataset->isNull(sourceRow - 1, column);
+    const bool nullAbove = Dataset->isNull(above, column);
     if (null || nullAbove)
         return null != nullAbove;
-    return Dataset->rawValue(sourceRow, column) != Dataset->rawValue(sourceRow - 1, column);
+    return Dataset->rawValue(sourceRow, column) != Dataset->rawValue(above, column);
 }
 
 void TFormHistoryBrowser::styleCell(int sourceRow, int column, bool selected,

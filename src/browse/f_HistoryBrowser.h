@@ -12,9 +12,11 @@ public:
 
     // The colour $FFAA00 of the original palette, which is $BBGGRR: blue FF, green AA, red 00.
     static QColor ChangedColor() { return QColor(0x00, 0xAA, 0xFF); }
-    // Whether the cell differs from the same column one line above (Null differs from a
-    // value, two Nulls do not); never on the first line.
+    // Whether the cell differs from the same column on the line shown above it (Null
+    // differs from a value, two Nulls do not); never on the first line.
     bool IsChanged(int sourceRow, int column) const;
+    // The dataset row of the line shown above, -1 for the first line.
+    int RowAbove(int sourceRow) const;
 
     void OpenDictionary(const QString &caption) override;
     void Rebuild() override;

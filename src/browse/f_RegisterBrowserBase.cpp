@@ -795,6 +795,10 @@ void TFormRegisterBrowserBase::showEvent(QShowEvent *event)
         LoadSettings();
     if (dmMain && dmMain->RightChecker)
         ApplyLinks(*dmMain->RightChecker, *AOLinker);
+    // Rows are read when the user first sees the browser: a docked tab never opened costs
+    // nothing.
+    if (m_initialized && !m_rowsAsked)
+        Refresh();
 }
 
 void TFormRegisterBrowserBase::ShowDataError(const db::DbError &error)

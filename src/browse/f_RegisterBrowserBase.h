@@ -4,6 +4,7 @@
 #include "dictionary/BrowserInfo.h"
 #include "filter/f_Filter.h"
 #include "meta/ResultIDs.h"
+#include "shell/f_Layout.h"
 
 #include <QColor>
 #include <QFont>
@@ -49,7 +50,7 @@ class RecordCard;
 // supplies, refreshed on demand; adding, editing, soft deletion and restoring, a link set on
 // many checked rows at once, the choosing modes, the search bar, the status bar, and the
 // layout kept per user under SettingsKey().
-class TFormRegisterBrowserBase : public QMainWindow {
+class TFormRegisterBrowserBase : public QMainWindow, public ILayoutPersistent {
     Q_OBJECT
 public:
     explicit TFormRegisterBrowserBase(QWidget *parent = nullptr);
@@ -100,6 +101,9 @@ public:
     virtual void UpdateActions();
     virtual void SaveSettings();
     virtual void LoadSettings();
+    // Met inside another form's layout walk: keeps its settings under its own key.
+    void saveLayout(RegistryStore &store, const QString &parentKey) override;
+    void loadLayout(RegistryStore &store, const QString &parentKey) override;
     virtual void AddRecord();
     virtual void AddChildRecord();
     virtual void EditRecord();
@@ -250,6 +254,8 @@ private:
     bool m_idShown = false;
     // The quick filter panel as ShowQuickFilter last left it.
     bool m_quickFilterOpen = false;
+    // A refresh has been asked for: rows are loaded on first show, not when docked.
+    bool m_rowsAsked = false;
     struct LegendEntry {
         QColor color;
         QString text;

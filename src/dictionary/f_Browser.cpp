@@ -528,6 +528,19 @@ void TFormBrowser::LoadSettings()
     UpdateActions();
 }
 
+void TFormBrowser::saveLayout(RegistryStore &, const QString &)
+{
+    // A browser in a window of its own (a modal history or chooser) is not inside the form.
+    if (!isWindow())
+        SaveSettings();
+}
+
+void TFormBrowser::loadLayout(RegistryStore &, const QString &)
+{
+    if (!isWindow())
+        LoadSettings();
+}
+
 int TFormBrowser::ShowModal()
 {
     if (!SettingsLoaded)

@@ -1,6 +1,7 @@
 #pragma once
 #include "BrowserInfo.h"
 #include "meta/ResultIDs.h"
+#include "shell/f_Layout.h"
 #include "widgets/ICellStyler.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ class TreeList;
 // deletes and restores rows through generated edit forms, moves rows between parents,
 // searches, keeps its layout per user, and picks one row (mode 1) or several with check
 // marks (modes 2 and 3) when opened as a chooser.
-class TFormBrowser : public QDialog, public widgets::ICellStyler {
+class TFormBrowser : public QDialog, public widgets::ICellStyler, public ILayoutPersistent {
     Q_OBJECT
 public:
     explicit TFormBrowser(QWidget *parent = nullptr);
@@ -52,6 +53,9 @@ public:
     virtual void UpdateActions();
     void SaveSettings();
     void LoadSettings();
+    // Met inside another form's layout walk: keeps its layout under its own key.
+    void saveLayout(RegistryStore &store, const QString &parentKey) override;
+    void loadLayout(RegistryStore &store, const QString &parentKey) override;
     // Loads the layout on first use, then runs the window modally.
     int ShowModal();
 

@@ -150,8 +150,10 @@ void TFormBrowser::SetDeleted(bool deleted, qint64 returnTo)
                 DictionaryQuery->cancel();
             throw;
         }
-        if (DictionaryQuery->findField(QStringLiteral("Parent_ID")))
-            MarkSubtreeDeleted(connection, table->Name, id, deleted);
+        // Restoring brings back the row alone: the rows below may have been deleted on their
+        // own before it, and nothing tells those from the ones deleted with it.
+        if (deleted && DictionaryQuery->findField(QStringLiteral("Parent_ID")))
+            MarkSubtreeDeleted(connection, table->Name, id, true);
         transaction.commit();
     });
     guarded([&] {

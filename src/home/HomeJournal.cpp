@@ -80,6 +80,8 @@ void THomeJournal::ApplyDesign()
             action->setVisible(false);
     if (!Dataset() || !Grid() || !Grid()->view())
         return;
+    for (const home::TJournalColumn &column : m_design->Columns)
+        Dataset()->setMaxLength(column.Field, column.MaxLength);
     // The designed sort columns, ascending, in their sort order; the header shows the first.
     QMap<int, int> sorted;
     for (const home::TJournalColumn &column : m_design->Columns) {

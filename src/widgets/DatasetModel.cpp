@@ -48,6 +48,7 @@ void DatasetModel::refresh()
 void DatasetModel::readFields()
 {
     m_fields.clear();
+    m_limits.clear();
     m_alignment.clear();
     m_idField = m_delField = -1;
     if (!m_query || !m_query->isOpen())
@@ -61,6 +62,16 @@ void DatasetModel::readFields()
         else if (field.name().compare(QLatin1String("Del"), Qt::CaseInsensitive) == 0)
             m_delField = i;
     }
+    readLimits();
+}
+
+void DatasetModel::readLimits()
+{
+    m_limits.assign(m_fields.size(), 0);
+    if (m_maxLength.isEmpty())
+        return;
+    for (size_t c = 0; c < m_fields.size(); ++c)
+        m_limits[c] = m_maxLength.value(m_query->field(m_fields[c]).name().toLower());
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
@@ -79,6 +90,26 @@ int DatasetModel::columnOfField(const QString &name) const
         if (m_query->field(m_fields[c]).name().compare(name, Qt::CaseInsensitive) == 0)
             return int(c);
     return -1;
+}
+
+void DatasetModel::setMaxLength(const QString &fieldName, int chars)
+{
+    const QString key = fieldName.toLower();
+    if (m_maxLength.value(key) == chars)
+        return;
+    if (chars > 0)
+        m_maxLength.insert(key, chars);
+    else
+        m_maxLength.remove(key);
+    readLimits();
+    const int column = columnOfField(fieldName);
+    if (column >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, column), index(rowCount() - 1, column), {Qt::DisplayRole});
+}
+
+int DatasetModel::maxLength(int column) const
+{
+    return column >= 0 && size_t(column) < m_limits.size() ? m_limits[size_t(column)] : 0;
 }
 
 QString DatasetModel::fieldName(int column) const
@@ -264,8 +295,15 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     const int row = index.row();
     const int column = index.column();
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(row, column);
+    case Qt::DisplayRole: {
+        QString text = displayText(row, column);
+        const int limit = maxLength(column);
+        if (limit > 0 && text.size() > limit) {
+            // Never split a surrogate pair.
+            text.truncate(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+        }
+        return text;
+    }
     case Qt::EditRole:
         return rawValue(row, column);
     case RawTextRole:

@@ -5,6 +5,7 @@
 #include "platform/db/FieldType.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QIcon>
 #include <vector>
 
@@ -47,6 +48,11 @@ public:
     int columnAlignment(int column) const;
     void setColumnAlignment(int column, int alignment);
 
+    // The grid shows at most `chars` characters of the field (0: all); the cell's value and
+    // its other texts stay whole.
+    void setMaxLength(const QString &fieldName, int chars);
+    int maxLength(int column) const;
+
     // Cells by row and column, without building indexes.
     QVariant rawValue(int row, int column) const;
     bool isNull(int row, int column) const;
@@ -84,8 +90,11 @@ private:
     void emitStateChanged(int row);
 
     db::Query *m_query = nullptr;
-    std::vector<int> m_fields;    // field index per column
-    std::vector<int> m_alignment; // per column, -1 for the type's own
+    std::vector<int> m_fields;       // field index per column
+    std::vector<int> m_alignment;    // per column, -1 for the type's own
+    QHash<QString, int> m_maxLength; // lower-case field name -> characters shown
+    std::vector<int> m_limits;       // per column, from m_maxLength
+    void readLimits();
     int m_idField = -1;
     int m_delField = -1;
     const ICellStyler *m_styler = nullptr;

@@ -31,6 +31,9 @@ TreeList::TreeList(QWidget *parent)
     m_view->header()->setSectionsMovable(true);
     m_view->header()->setStretchLastSection(false);
     m_view->setModel(m_model);
+    // A click on a header sorts by that column; until then the rows keep the dataset's order.
+    m_view->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->setSortingEnabled(true);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
     m_footer->setTextSource([this](int column) { return footerText(column); });

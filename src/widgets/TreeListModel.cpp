@@ -1,9 +1,11 @@
 #include "TreeListModel.h"
 
+#include "ColumnKeys.h"
 #include "DatasetModel.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace widgets {
 
@@ -101,6 +103,57 @@ void TreeListModel::build()
             m_children[size_t(fill[size_t(parent)]++)] = row;
         }
     }
+    if (m_sortColumn >= 0)
+        orderSiblings();
+}
+
+void TreeListModel::orderSiblings()
+{
+    const int rows = int(m_parent.size());
+    const bool byValue = m_source && m_sortColumn >= 0 && m_sortColumn < m_source->columnCount();
+    ColumnKeys columnKeys;
+    if (byValue)
+        columnKeys.reset(m_source);
+    const std::vector<qint32> *keys = byValue ? &columnKeys.keys(m_sortColumn) : nullptr;
+    const bool descending = m_sortOrder == Qt::DescendingOrder;
+    auto order = [&](qint32 *first, qint32 *last) {
+        std::stable_sort(first, last, [&](qint32 a, qint32 b) {
+            if (!keys)
+                return a < b;
+            const qint32 ka = (*keys)[size_t(a)], kb = (*keys)[size_t(b)];
+            if (ka != kb)
+                return descending ? ka > kb : ka < kb;
+            return a < b;
+        });
+    };
+    order(m_roots.data(), m_roots.data() + m_roots.size());
+    for (int row = 0; row < rows; ++row)
+        order(m_children.data() + m_childStart[size_t(row)],
+              m_children.data() + m_childStart[size_t(row) + 1]);
+    for (size_t i = 0; i < m_roots.size(); ++i)
+        m_position[size_t(m_roots[i])] = qint32(i);
+    for (int row = 0; row < rows; ++row)
+        for (qint32 i = m_childStart[size_t(row)]; i < m_childStart[size_t(row) + 1]; ++i)
+            m_position[size_t(m_children[size_t(i)])] = i - m_childStart[size_t(row)];
+}
+
+void TreeListModel::sort(int column, Qt::SortOrder order)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, int>> saved; // source row, column
+    saved.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        saved.emplace_back(sourceRow(index), index.column());
+    m_sortColumn = column;
+    m_sortOrder = order;
+    orderSiblings();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto &[row, col] : saved)
+        after.append(indexOfSourceRow(row, col));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 const qint32 *TreeListModel::childrenOf(int row, int &count) const

@@ -35,6 +35,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Siblings ordered by a column's values (Null first when ascending), equal values in
+    // dataset order; column -1 restores the dataset order. Kept across resets.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     void sourceReset();
@@ -42,6 +45,7 @@ private:
                            const QList<int> &roles);
     void build();
     const qint32 *childrenOf(int row, int &count) const; // row -1: the roots
+    void orderSiblings();
 
     DatasetModel *m_source = nullptr;
     std::vector<qint32> m_parent;     // parent row per row, -1 for roots
@@ -49,6 +53,8 @@ private:
     std::vector<qint32> m_childStart; // per row, into m_children; size rows + 1
     std::vector<qint32> m_children;
     std::vector<qint32> m_roots;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 } // namespace widgets

@@ -3,16 +3,20 @@
 #include "BrowseFixture.h"
 #include "TestRunner.h"
 #include "browse/RegisterDefaultJournals.h"
+#include "dictionary/f_Browser.h"
 #include "platform/settings/RegistryStore.h"
 #include "register/Register.h"
 #include "shell/f_JournalForms.h"
+#include "shell/f_Layout.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_main.h"
+#include "widgets/TreeList.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
 #include <QMenu>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -108,6 +112,63 @@ private slots:
         QVERIFY(elsewhere->grdRegister->groupColumns().isEmpty());
         QVERIFY(elsewhere->grdRegister->columnWidth(author) != 77);
         QVERIFY(!elsewhere->panQuickInfo->isVisibleTo(elsewhere.get()));
+    }
+
+    // A browser met inside another form keeps its settings under its own key: a dictionary
+    // browser in a register browser's panel, and a register browser in a plain form walked
+    // by the layout functions. Nothing of theirs lands under the walking form's key.
+    void nestedBrowsersKeepTheirOwnKeys()
+    {
+        Fixture f;
+        const QString dictionaryKey = QStringLiteral(
+            "\\Software\\Veltar\\Forms\\Dictionary\\hl_Category_TFormBrowser_panNotes");
+        RegistryStore().deleteKey(dictionaryKey);
+        auto nest = [](TFormRegisterBrowser &outer) {
+            auto *inner = TFormBrowser::CreateBrowser(QStringLiteral("Категория книги"));
+            outer.panNotes->setWidget(inner);
+            return inner;
+        };
+        const QString outerControls =
+            registerKey + QStringLiteral("\\Books_TFormRegisterBrowser_\\Controls");
+        {
+            auto outer = f.books();
+            TFormBrowser *inner = nest(*outer);
+            QCOMPARE(inner->LayoutKey(), dictionaryKey);
+            inner->tbSearch->setVisible(true);
+            outer->actSaveToReg->trigger();
+        }
+        RegistryStore store;
+        QVERIFY(store.keyExists(dictionaryKey + QStringLiteral("\\Controls\\tlMain")));
+        QVERIFY(store.keyExists(dictionaryKey + QStringLiteral("\\Controls\\tbSearch")));
+        QVERIFY(store.keyExists(outerControls + QStringLiteral("\\grdRegister")));
+        QVERIFY(!store.keyExists(outerControls + QStringLiteral("\\tlMain")));
+        {
+            auto outer = f.books();
+            TFormBrowser *inner = nest(*outer);
+            QVERIFY(!inner->tbSearch->isVisibleTo(inner));
+            outer->actLoadFromReg->trigger();
+            QVERIFY(inner->tbSearch->isVisibleTo(inner));
+        }
+
+        QWidget host;
+        host.setObjectName(QStringLiteral("frmHost"));
+        new QVBoxLayout(&host);
+        const QString hostKey = QStringLiteral("\\Software\\Veltar\\Forms\\Test");
+        const QString browserKey =
+            registerKey + QStringLiteral("\\Books_TFormRegisterBrowser_frmHost");
+        store.deleteKey(hostKey);
+        {
+            auto browser = dockedBooks(host);
+            browser->tbxSearch->setVisible(true);
+            SaveControlLayouts(store, &host, hostKey);
+        }
+        QVERIFY(store.keyExists(browserKey + QStringLiteral("\\Controls\\grdRegister")));
+        QVERIFY(!store.keyExists(hostKey + QStringLiteral("\\grdRegister")));
+        auto browser = dockedBooks(host);
+        browser->tbxSearch->setVisible(false);
+        LoadControlLayouts(store, &host, hostKey);
+        QVERIFY(browser->tbxSearch->isVisibleTo(browser.get()));
+        store.deleteKey(hostKey);
     }
 
     void journalActionsOpenBrowsersOnTheirRegisters_data()

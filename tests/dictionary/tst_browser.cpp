@@ -186,6 +186,54 @@ private slots:
         QVERIFY(!b->ActPrint->isEnabled());
     }
 
+    // Five columns are too many to fit: on first show the first column fits its content and
+    // every other column is 150 wide, also after F5; fewer columns are fitted to the tree.
+    void columnsAre150WideOnFirstShow()
+    {
+        Fixture f;
+        RegistryStore().deleteKey(QStringLiteral("\\Software\\Veltar\\Forms\\Dictionary"));
+        f.connection.execute(QStringLiteral(R"(
+create table tst_Wide (id INTEGER PRIMARY KEY AUTOINCREMENT, A VARCHAR(50), B VARCHAR(50),
+  C VARCHAR(50), D VARCHAR(50), E VARCHAR(50), Del BOOLEAN NOT NULL DEFAULT 0,
+  Creator INTEGER, Editor INTEGER, DateCreate DATETIME, DateEdit DATETIME);
+insert into _objects (id, Parent_ID, Name, LocalName, ObjectsTypes_id) values
+  (9220, NULL, 'tst_Wide', 'Широкий', 1), (9221, 9220, 'A', 'А', 2), (9222, 9220, 'B', 'Б', 2),
+  (9223, 9220, 'C', 'В', 2), (9224, 9220, 'D', 'Г', 2), (9225, 9220, 'E', 'Д', 2);
+insert into _tables (object_id, IsTree, HaveHistory, LineInfo, SelectOnlyChild) values
+  (9220, 0, 0, 'tst_Wide.A', 0);
+insert into _columns (object_id, IsLink, Link_Table_ID, Required, Ord) values
+  (9221, 0, NULL, 0, 1), (9222, 0, NULL, 0, 2), (9223, 0, NULL, 0, 3), (9224, 0, NULL, 0, 4),
+  (9225, 0, NULL, 0, 5);
+insert into tst_Wide (A, B, C, D, E) values ('один', 'два', 'три', 'четыре', 'пять');
+)"));
+        auto b = browsertest::open(QStringLiteral("Широкий"));
+        b->resize(1200, 400);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
+        QHeaderView *header = b->tlMain->view()->header();
+        QCOMPARE(header->count(), 5);
+        QVERIFY(!b->actFitInTree->isChecked());
+        auto widths = [header] {
+            QList<int> list;
+            for (int c = 1; c < header->count(); ++c)
+                list << header->sectionSize(c);
+            return list;
+        };
+        const QList<int> wide{150, 150, 150, 150};
+        QCOMPARE(widths(), wide);
+        const QAbstractItemView *view = b->tlMain->view();
+        QCOMPARE(header->sectionSize(0),
+                 qMax(view->sizeHintForColumn(0), header->sectionSizeHint(0)));
+        b->actRefresh->trigger();
+        QCOMPARE(widths(), wide);
+        QVERIFY(!b->actFitInTree->isChecked());
+
+        auto narrow = browsertest::open(QStringLiteral("Разделы"));
+        narrow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(narrow.form.get()));
+        QVERIFY(narrow->actFitInTree->isChecked());
+    }
+
     void searchFindsAndF3GoesOn()
     {
         Fixture f;

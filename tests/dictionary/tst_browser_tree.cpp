@@ -68,7 +68,8 @@ private slots:
         if (returnTo >= 0)
             QCOMPARE(b->CurrentId(), returnTo);
 
-        // Shown again among the deleted rows, the row and its subtree come back.
+        // Shown again among the deleted rows, the row comes back alone: its subtree stays
+        // deleted, as a row below deleted on its own earlier must.
         b->actShowDeleted->trigger();
         QVERIFY(b->LocateId(focused));
         QVERIFY(b->actRestore->isEnabled());
@@ -76,7 +77,9 @@ private slots:
         f.messages.answers.enqueue(true);
         b->actRestore->trigger();
         QCOMPARE(f.messages.questions.last(), QStringLiteral("Вы хотите восстановить запись?"));
-        QCOMPARE(deletedIds(f), QString());
+        QStringList below = deleted.split(QLatin1Char(','));
+        below.removeAll(QString::number(focused));
+        QCOMPARE(deletedIds(f), below.join(QLatin1Char(',')));
         QCOMPARE(b->CurrentId(), focused);
     }
 

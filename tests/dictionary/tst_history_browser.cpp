@@ -4,8 +4,10 @@
 #include "edit/f_EditTemplate.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeView>
 #include <QtTest>
 
 using browsertest::Fixture;
@@ -102,6 +104,58 @@ private slots:
         QCOMPARE(marks, changed);
         QVERIFY(readOnly);
         QCOMPARE(afterRefresh, names.size());
+    }
+
+    // Sorted by the address (a click on its header), the lines run: current version (Ржев),
+    // first (Иванов, Тверь), second (Петров, Тверь); each is marked against the line shown
+    // above it, not against the version before it.
+    void highlightFollowsTheLinesAsSorted()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral(
+            "insert into hl_People (id, FIO, Adress) values (1, 'Иванов', 'Тверь')"));
+        auto b = browsertest::open(QStringLiteral("Люди"));
+        QVERIFY(b->LocateId(1));
+        f.answerDialogs(setEditor(QStringLiteral("edFIO"), QStringLiteral("Петров")));
+        b->actEdit->trigger();
+        f.answerDialogs(setEditor(QStringLiteral("edAdress"), QStringLiteral("Ржев")));
+        b->actEdit->trigger();
+
+        QStringList lines, marks;
+        f.answerDialogs([&](QDialog &dialog) {
+            auto *history = qobject_cast<TFormHistoryBrowser *>(&dialog);
+            if (!history)
+                return int(QDialog::Rejected);
+            history->resize(900, 400);
+            history->show();
+            if (!QTest::qWaitForWindowExposed(history))
+                return int(QDialog::Rejected);
+            widgets::DatasetModel *data = history->Dataset;
+            const int fio = data->columnOfField(QStringLiteral("FIO"));
+            const int adress = data->columnOfField(QStringLiteral("Adress"));
+            QHeaderView *header = history->tlMain->view()->header();
+            header->resizeSection(adress, 120);
+            header->moveSection(header->visualIndex(adress), 0);
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(adress) + 60, header->height() / 2));
+            auto *model = history->tlMain->model();
+            for (int line = 0; line < model->rowCount(); ++line) {
+                const QModelIndex index = model->index(line, fio);
+                lines << model->data(index).toString() + QLatin1Char(' ') +
+                             model->data(index.siblingAtColumn(adress)).toString();
+                QStringList marked;
+                for (int column : {fio, adress})
+                    if (model->data(index.siblingAtColumn(column), Qt::BackgroundRole)
+                            .value<QColor>() == TFormHistoryBrowser::ChangedColor())
+                        marked << data->fieldName(column);
+                marks << marked.join(QLatin1Char(','));
+            }
+            return int(QDialog::Rejected);
+        });
+        b->actHistory->trigger();
+        QCOMPARE(lines, (QStringList{"Петров Ржев", "Иванов Тверь", "Петров Тверь"}));
+        QCOMPARE(marks, (QStringList{"", "FIO,Adress", "FIO"}));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "home/f_Books.h"
 #include "home/f_People.h"
 #include "home/f_audio.h"
+#include "home/f_other.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/DialogRunner.h"
 #include "shell/f_JournalForms.h"
@@ -131,6 +132,40 @@ private slots:
         QVERIFY(desk.window->isVisible());
         QCOMPARE(desk.window->activePage(), desk.window->pcMain->widget(0));
         QCOMPARE(books->Dataset()->rowCount(), 0);
+    }
+
+    // At start only the active journal reads its rows: the damaged audio table is not read
+    // until its tab is first shown. A tab reads its rows once when first shown, not again when
+    // shown later; F5 reads them again.
+    void journalReadsItsRowsWhenItsTabIsFirstShown()
+    {
+        Desk desk;
+        desk.connection.execute(
+            QStringLiteral("insert into hl_TypeOther (id, Name) values (1, 'Зонты');"
+                           "insert into hl_Other (id, ID_TypeOther, Name) values (1, 1, 'Зонт')"));
+        testsupport::damageTable(desk.connection, desk.file.path(), QStringLiteral("hl_Audio"));
+        desk.open();
+        QVERIFY(desk.messages.messages.isEmpty());
+        QCOMPARE(desk.books()->Dataset()->rowCount(), 3);
+        auto *other = desk.journal<TFormOther>(3);
+        QVERIFY(other);
+        QVERIFY(!other->isVisible());
+        QCOMPARE(other->Dataset()->rowCount(), 0);
+
+        desk.window->pcMain->setCurrentIndex(3);
+        QCOMPARE(other->Dataset()->rowCount(), 1);
+        desk.connection.execute(
+            QStringLiteral("insert into hl_Other (id, ID_TypeOther, Name) values (2, 1, 'Плед')"));
+        desk.window->pcMain->setCurrentIndex(0);
+        desk.window->pcMain->setCurrentIndex(3);
+        QCOMPARE(other->Dataset()->rowCount(), 1);
+        press(*other, Qt::Key_F5);
+        QCOMPARE(other->Dataset()->rowCount(), 2);
+        QVERIFY(desk.messages.messages.isEmpty());
+
+        desk.window->pcMain->setCurrentIndex(1);
+        QCOMPARE(desk.errorsNaming(malformed), 1);
+        QVERIFY(desk.window->isVisible());
     }
 
     // The lending table damaged under open windows: give and take back fail with the reason

@@ -200,6 +200,40 @@ private slots:
         QVERIFY(model->thenByColumns().isEmpty());
     }
 
+    // The memo "Дополнительная информация" shows its first 1024 characters in the grid; the
+    // value itself, and a shorter memo, stay whole.
+    void memoColumnShowsAtMost1024Characters()
+    {
+        Fixture f;
+        TdmHome module;
+        const QString memo = QString(1000, QChar(0x0416)) + QString(500, QLatin1Char('x'));
+        f.connection.execute(QStringLiteral("update hl_Books set Dop = '%1' where id = 1; "
+                                            "update hl_Books set Dop = 'кратко' where id = 2")
+                                 .arg(memo));
+        TFormBooks books;
+        books.resize(900, 500);
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        const int dop = columnOf(books.Dataset(), QStringLiteral("Дополнительная информация"));
+        QVERIFY(dop >= 0);
+        QAbstractItemModel *shown = books.Grid()->view()->model();
+        auto cell = [&](qint64 id) {
+            for (int row = 0; row < shown->rowCount(); ++row) {
+                const QModelIndex index = shown->index(row, dop);
+                if (books.Dataset()->idAt(
+                        qobject_cast<widgets::GroupingModel *>(shown)->sourceRow(index)) == id)
+                    return index;
+            }
+            return QModelIndex();
+        };
+        QCOMPARE(shown->data(cell(1)).toString(), memo.left(1024));
+        QCOMPARE(shown->data(cell(1), Qt::EditRole).toString(), memo);
+        QCOMPARE(shown->data(cell(2)).toString(), QStringLiteral("кратко"));
+        // Other columns are not cut.
+        QCOMPARE(books.Dataset()->maxLength(columnOf(books.Dataset(), QStringLiteral("Название"))),
+                 0);
+    }
+
     void windowSwitchesWhenShown_data()
     {
         QTest::addColumn<QString>("formClass");
