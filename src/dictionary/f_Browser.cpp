@@ -368,12 +368,13 @@ void TFormBrowser::FocusChanged()
 
 void TFormBrowser::ChosenChanged()
 {
-    // A check carried down a subtree may reach rows that cannot be chosen.
+    // A check carried down a subtree may reach rows that cannot be chosen; they keep their
+    // check mark so that unchecking them takes the subtree back.
     if (OnlyLeaves && (m_mode == 2 || m_mode == 3) && !m_filteringChosen) {
         m_filteringChosen = true;
         for (int row = 0; row < Dataset->rowCount(); ++row)
-            if (HasChildren(row) && Dataset->stateImage(row) == 1)
-                Dataset->setChecked(row, false);
+            if (HasChildren(row) && Chosen().Contains(qint32(Dataset->idAt(row))))
+                Dataset->setCheckedNotChosen(row);
         m_filteringChosen = false;
     }
     UpdateActions();

@@ -45,7 +45,7 @@ void TItemLendingActions::actGiveExecute()
     if (id < 0)
         return;
     try {
-        home::GiveItem(m_kind, id, Journal(), ChooseBorrower);
+        home::GiveItem(m_kind, id, Journal(), ChooseBorrower, Today);
     } catch (const std::exception &error) {
         ShowError(error);
     }
@@ -58,7 +58,7 @@ void TItemLendingActions::actBackExecute()
     if (id < 0)
         return;
     try {
-        home::TakeBack(m_kind, id, Journal());
+        home::TakeBack(m_kind, id, Journal(), Today);
     } catch (const std::exception &error) {
         ShowError(error);
     }

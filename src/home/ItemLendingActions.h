@@ -25,6 +25,7 @@ public:
 
     std::function<db::Query *()> Journal;
     home::BorrowerChooser ChooseBorrower;
+    home::Clock Today; // the lending and return day; the system's date when empty
 
     void actGiveExecute();
     void actBackExecute();

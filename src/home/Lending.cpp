@@ -214,7 +214,7 @@ bool CloseLending(db::Connection &connection, qint32 kind, qint64 itemId, const 
 }
 
 GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,
-                     const BorrowerChooser &chooseBorrower)
+                     const BorrowerChooser &chooseBorrower, const Clock &today)
 {
     const std::optional<qint64> borrower = chooseBorrower ? chooseBorrower() : std::nullopt;
     if (!borrower)
@@ -222,7 +222,7 @@ GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,
     db::Connection *connection = workConnection(journal);
     if (!connection)
         return GiveOutcome::Cancelled;
-    if (!LendItem(*connection, kind, itemId, *borrower, QDate::currentDate())) {
+    if (!LendItem(*connection, kind, itemId, *borrower, today ? today() : QDate::currentDate())) {
         ShowWarning(AlreadyGivenMessage());
         return GiveOutcome::AlreadyOut;
     }
@@ -230,10 +230,11 @@ GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,
     return GiveOutcome::Given;
 }
 
-bool TakeBack(qint32 kind, qint64 itemId, db::Query *journal)
+bool TakeBack(qint32 kind, qint64 itemId, db::Query *journal, const Clock &today)
 {
     db::Connection *connection = workConnection(journal);
-    if (!connection || !CloseLending(*connection, kind, itemId, QDate::currentDate()))
+    if (!connection ||
+        !CloseLending(*connection, kind, itemId, today ? today() : QDate::currentDate()))
         return false;
     refreshCurrentRow(journal);
     return true;

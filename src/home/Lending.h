@@ -61,15 +61,18 @@ enum class GiveOutcome { Given, AlreadyOut, Cancelled };
 // The borrower picked by the user; nothing when the choice was cancelled.
 using BorrowerChooser = std::function<std::optional<qint64>()>;
 
+// Today's date; an empty clock reads the system's.
+using Clock = std::function<QDate()>;
+
 // Asks for the borrower, lends the item today and re-reads the journal's current row; an
 // item that is out already is refused with AlreadyGivenMessage. Works on
 // ConnectInfo.Connection (the journal's connection when there is none). Database errors
 // propagate.
 GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,
-                     const BorrowerChooser &chooseBorrower);
+                     const BorrowerChooser &chooseBorrower, const Clock &today = {});
 // Closes the item's open lending row today and re-reads the journal's current row; nothing
 // happens (false) when the item is not out.
-bool TakeBack(qint32 kind, qint64 itemId, db::Query *journal);
+bool TakeBack(qint32 kind, qint64 itemId, db::Query *journal, const Clock &today = {});
 
 // Which of give and take back an item journal offers on its current row.
 struct ItemActionStates {

@@ -223,7 +223,7 @@ int DatasetModel::stateImage(int row) const
     const qint64 id = idAt(row);
     if (m_mode == 1)
         return id >= 0 && id == m_chosen.FocusedId ? 1 : 0;
-    return m_chosen.Contains(qint32(id)) ? 1 : 0;
+    return m_chosen.Contains(qint32(id)) || m_checkedNotChosen.contains(qint32(id)) ? 1 : 0;
 }
 
 void DatasetModel::setMode(int mode)
@@ -231,6 +231,7 @@ void DatasetModel::setMode(int mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
+    m_checkedNotChosen.clear();
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0),
                          {Qt::DecorationRole, StateImageRole});
@@ -246,10 +247,22 @@ void DatasetModel::setChecked(int row, bool checked)
     const qint64 id = idAt(row);
     if (id < 0)
         return;
+    m_checkedNotChosen.remove(qint32(id));
     if (checked)
         m_chosen.Add(qint32(id));
     else
         m_chosen.Remove(qint32(id));
+    emitStateChanged(row);
+    emit chosenChanged();
+}
+
+void DatasetModel::setCheckedNotChosen(int row)
+{
+    const qint64 id = idAt(row);
+    if (id < 0)
+        return;
+    m_chosen.Remove(qint32(id));
+    m_checkedNotChosen.insert(qint32(id));
     emitStateChanged(row);
     emit chosenChanged();
 }

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <vector>
 
 namespace db {
@@ -77,6 +78,9 @@ public:
     const TResultIDs &chosen() const { return m_chosen; }
     int stateImage(int row) const; // -1 in mode 0
     void setChecked(int row, bool checked);
+    // Checks the picture while the id stays out of the chosen set (a branch when only
+    // leaves can be chosen), so a second click can still take the subtree back.
+    void setCheckedNotChosen(int row);
     void toggleChecked(int row);
     void setFocusedId(qint64 id); // mode 1: the chosen row
     void checkAll();
@@ -100,6 +104,7 @@ private:
     const ICellStyler *m_styler = nullptr;
     int m_mode = 0;
     TResultIDs m_chosen;
+    QSet<qint32> m_checkedNotChosen;
     QIcon m_stateIcons[2];
 };
 

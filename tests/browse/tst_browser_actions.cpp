@@ -71,25 +71,43 @@ class TestBrowserActions : public QObject {
 private slots:
     void cleanup() { clearCalculator(); }
 
+    // The history action is enabled only where it can open: a table with history, rows
+    // loaded, the action shown and not locked with the data actions. Ctrl+H and ShowHistory
+    // open it exactly when it is enabled.
     void historyEnabledForTablesWithHistory_data()
     {
         QTest::addColumn<QString>("journal");
         QTest::addColumn<bool>("refresh");
+        QTest::addColumn<QString>("shut");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("books keep history") << QStringLiteral("Книги") << true << true;
-        QTest::newRow("lending keeps none") << QStringLiteral("Журнал выдачи") << true << false;
-        QTest::newRow("no rows loaded yet") << QStringLiteral("Книги") << false << false;
+        QTest::newRow("books keep history") << QStringLiteral("Книги") << true << QString() << true;
+        QTest::newRow("lending keeps none")
+            << QStringLiteral("Журнал выдачи") << true << QString() << false;
+        QTest::newRow("no rows loaded yet")
+            << QStringLiteral("Книги") << false << QString() << false;
+        // The books journal may hide it; a read-only journal locks it with the data actions.
+        QTest::newRow("hidden") << QStringLiteral("Книги") << true << QStringLiteral("hidden")
+                                << false;
+        QTest::newRow("locked") << QStringLiteral("Книги") << true << QStringLiteral("locked")
+                                << false;
     }
     void historyEnabledForTablesWithHistory()
     {
         QFETCH(QString, journal);
         QFETCH(bool, refresh);
+        QFETCH(QString, shut);
         QFETCH(bool, enabled);
         Fixture f;
         TFormRegisterBrowser browser(journal);
         if (refresh)
             browser.Refresh();
-        QVERIFY(browser.actHistory->isVisible());
+        if (shut == QStringLiteral("hidden")) {
+            browser.actHistory->setVisible(false);
+            browser.UpdateActions();
+        } else if (shut == QStringLiteral("locked")) {
+            browser.SetPrepareLock(true); // takes the data actions by itself
+        }
+        QCOMPARE(browser.actHistory->isVisible(), shut != QStringLiteral("hidden"));
         QCOMPARE(browser.actHistory->isEnabled(), enabled);
         QCOMPARE(browser.actHistory->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
 
@@ -98,46 +116,16 @@ private slots:
             ++opened;
             return int(QDialog::Rejected);
         });
-        browser.ShowHistory();
+        browser.actHistory->trigger();
         QCOMPARE(opened, enabled ? 1 : 0);
-    }
+        browser.ShowHistory();
+        QCOMPARE(opened, enabled ? 2 : 0);
 
-    void historyIsADataAction()
-    {
-        Fixture f;
-        auto browser = f.books();
-        QVERIFY(browser->actHistory->isEnabled());
-        browser->SetPrepareLock(true);
-        QVERIFY(!browser->actHistory->isEnabled());
-        browser->SetPrepareLock(false);
-        QVERIFY(browser->actHistory->isEnabled());
-    }
-
-    void shutHistoryDoesNotOpen_data()
-    {
-        QTest::addColumn<bool>("hidden");
-        // The books journal hides it; a read-only journal locks it with the data actions.
-        QTest::newRow("hidden") << true;
-        QTest::newRow("locked") << false;
-    }
-    void shutHistoryDoesNotOpen()
-    {
-        QFETCH(bool, hidden);
-        Fixture f;
-        auto browser = f.books();
-        if (hidden)
-            browser->actHistory->setVisible(false);
-        else
-            browser->SetPrepareLock(true);
-        browser->UpdateActions();
-        QVERIFY(!browser->actHistory->isEnabled());
-        int opened = 0;
-        setDialogHandler([&](QDialog &) {
-            ++opened;
-            return int(QDialog::Rejected);
-        });
-        browser->actHistory->trigger();
-        QCOMPARE(opened, 0);
+        // A data action: the lock's end gives it back.
+        if (shut == QStringLiteral("locked")) {
+            browser.SetPrepareLock(false);
+            QVERIFY(browser.actHistory->isEnabled());
+        }
     }
 
     void historyShowsTheCurrentRecordsVersions_data()

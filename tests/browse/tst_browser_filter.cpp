@@ -177,16 +177,17 @@ private slots:
                     return entry;
             return -1;
         };
-        QVERIFY(entryOf(1) >= 0 && entryOf(2) >= 0);
+        // Entries sorted by name: "Поэзия" (2) before "Роман" (1).
+        QCOMPARE(quick->Model()->TreeOrder().size(), size_t(2));
+        QCOMPARE(quick->Model()->RecordOf(quick->Model()->TreeOrder().front()).Id, 2);
+        QVERIFY(entryOf(1) >= 0);
         // The first record is focused from the start and restricts the next refresh.
-        const qint32 first = quick->Model()->RecordOf(quick->Model()->TreeOrder().front()).Id;
         browser->Refresh();
-        QCOMPARE(ids(*browser), first == 1 ? (QList<qint64>{1, 2}) : (QList<qint64>{3, 4}));
-        const qint32 other = first == 1 ? 2 : 1;
-        quick->FocusEntry(entryOf(other));
+        QCOMPARE(ids(*browser), (QList<qint64>{3, 4}));
+        quick->FocusEntry(entryOf(1));
         QVERIFY(quick->tmrChange->isActive());
         quick->OnTimer();
-        QCOMPARE(ids(*browser), other == 1 ? (QList<qint64>{1, 2}) : (QList<qint64>{3, 4}));
+        QCOMPARE(ids(*browser), (QList<qint64>{1, 2}));
         QVERIFY(browser->Query()->sql().contains(QStringLiteral(" and ")));
 
         // Hidden, the quick filter no longer restricts.

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh catalogue with a small dictionary of its own, a connection to it and a recorder
 // of the messages the code under test shows.
+#include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "platform/db/Connection.h"
 #include "platform/messages/Messages.h"
@@ -9,23 +10,6 @@
 #include <memory>
 
 namespace dicttest {
-
-class MessageRecorder : public Messages {
-public:
-    QStringList texts;
-    QStringList captions;
-    int waits = 0; // open wait cursors
-    void show(MessageIcon, const QString &caption, const QString &text) override
-    {
-        captions.append(caption);
-        texts.append(text);
-    }
-    bool ask(const QString &, const QString &) override { return true; }
-    QString openFileName(const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    void beginWait() override { ++waits; }
-    void endWait() override { --waits; }
-};
 
 // Catalogue of the small dictionary "Предметы" (tst_Items, object 9010):
 //   9016 Title   column, Ord 2
@@ -83,7 +67,7 @@ insert into tst_Items (id, Title, Del) values (3, 'Удалён', -1);
 struct Fixture {
     testsupport::TestDatabase file;
     std::unique_ptr<db::Connection> connection = std::make_unique<db::Connection>();
-    MessageRecorder recorder;
+    testsupport::RecordingMessages recorder;
 
     explicit Fixture(bool withDictionary = true)
     {
@@ -91,9 +75,7 @@ struct Fixture {
         connection->open();
         if (withDictionary)
             run(fixtureSql);
-        installMessages(&recorder);
     }
-    ~Fixture() { installMessages(nullptr); }
     void run(const QString &script) { connection->execute(script); }
 };
 

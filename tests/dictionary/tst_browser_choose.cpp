@@ -65,33 +65,68 @@ private slots:
         QTest::addColumn<bool>("onlyLeaves");
         QTest::addColumn<bool>("onlyThisRow");
         QTest::addColumn<QList<qint32>>("chosen");
-        QTest::newRow("subtree, panel") << 2 << false << false << QList<qint32>{1, 2, 3, 4};
-        QTest::newRow("subtree, no panel") << 3 << false << false << QList<qint32>{1, 2, 3, 4};
-        QTest::newRow("one row with Ctrl") << 2 << false << true << QList<qint32>{1};
-        QTest::newRow("leaves of the subtree") << 3 << true << false << QList<qint32>{3, 4};
+        QTest::addColumn<QList<qint32>>("leftAfterAll");
+        QTest::newRow("subtree, panel")
+            << 2 << false << false << QList<qint32>{1, 2, 3, 4} << QList<qint32>{5};
+        QTest::newRow("subtree, no panel")
+            << 3 << false << false << QList<qint32>{1, 2, 3, 4} << QList<qint32>{5};
+        QTest::newRow("one row with Ctrl")
+            << 2 << false << true << QList<qint32>{1} << QList<qint32>{2, 3, 4, 5};
+        QTest::newRow("leaves of the subtree")
+            << 3 << true << false << QList<qint32>{3, 4} << QList<qint32>{5};
+        QTest::newRow("leaves only, panel")
+            << 2 << true << false << QList<qint32>{3, 4} << QList<qint32>{5};
     }
+    // Clicks on the branch's state picture in a shown window, as a user would.
     void chooseSeveral()
     {
         QFETCH(int, mode);
         QFETCH(bool, onlyLeaves);
         QFETCH(bool, onlyThisRow);
         QFETCH(QList<qint32>, chosen);
+        QFETCH(QList<qint32>, leftAfterAll);
         Fixture f;
         auto b = browsertest::open(QStringLiteral("Разделы"));
         b->OnlyLeaves = onlyLeaves;
         b->SetMode(mode);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
         QCOMPARE(b->panBottom->isHidden(), mode == 3);
         QVERIFY(b->actSelectAll->isVisible());
-        b->tlMain->toggleCheck(b->Dataset->rowOfId(1), onlyThisRow);
+        const int branch = b->Dataset->rowOfId(1);
+        const auto clickBranch = [&] {
+            QTreeView *view = b->tlMain->view();
+            const QRect rect = view->visualRect(b->tlMain->model()->indexOfSourceRow(branch));
+            QVERIFY(rect.isValid());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              onlyThisRow ? Qt::ControlModifier : Qt::NoModifier,
+                              QPoint(rect.left() + 2, rect.center().y()));
+        };
+        const auto checkedIds = [&] {
+            QList<qint32> result;
+            for (qint32 id = 1; id <= 5; ++id)
+                if (b->Dataset->stateImage(b->Dataset->rowOfId(id)) == 1)
+                    result << id;
+            return result;
+        };
+        const QList<qint32> marked = onlyThisRow ? QList<qint32>{1} : QList<qint32>{1, 2, 3, 4};
+
+        clickBranch();
         QCOMPARE(ids(b->Chosen()), chosen);
+        QCOMPARE(checkedIds(), marked);
         QCOMPARE(b->Chosen().FocusedId, -1);
         QVERIFY(b->actOK->isEnabled());
-        // Unchecking the branch clears what it carried.
-        b->tlMain->toggleCheck(b->Dataset->rowOfId(1), onlyThisRow);
-        QCOMPARE(onlyLeaves ? ids(b->Chosen()) : QList<qint32>{},
-                 onlyLeaves ? chosen : QList<qint32>{});
+
+        // The second click takes back everything the first one checked.
+        clickBranch();
+        QCOMPARE(ids(b->Chosen()), QList<qint32>{});
+        QCOMPARE(checkedIds(), QList<qint32>{});
+
         b->actSelectAll->trigger();
         QCOMPARE(ids(b->Chosen()).size(), onlyLeaves ? 3 : 5);
+        QCOMPARE(checkedIds(), (QList<qint32>{1, 2, 3, 4, 5}));
+        clickBranch();
+        QCOMPARE(ids(b->Chosen()), leftAfterAll);
     }
 
     void lookupBrowseButtonTakesTheChosenRow_data()

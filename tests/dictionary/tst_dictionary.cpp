@@ -30,7 +30,7 @@ private slots:
         TDictionary d(f.connection.get());
         d.UserId = 1;
         d.Load(QStringLiteral("Предметы"));
-        QVERIFY(f.recorder.texts.isEmpty());
+        QVERIFY(f.recorder.texts().isEmpty());
         QVERIFY(d.MainTable);
         const TMetaTable &m = *d.MainTable;
         QCOMPARE(m.Name, QStringLiteral("tst_Items"));
@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(d.Constraints.RightsObjectId, 9010);
         QCOMPARE(d.Constraints.ObjectLevel, 2);
         QVERIFY(d.Constraints.IsAdmin);
-        QCOMPARE(f.recorder.waits, 0);
+        QCOMPARE(f.recorder.waitDepth, 0);
         QVERIFY(!d.GetSQL(false).isEmpty());
     }
 
@@ -94,10 +94,10 @@ private slots:
         d.Load(caption);
         QCOMPARE(loads, 1);
         QCOMPARE(bool(d.MainTable), found);
-        QCOMPARE(f.recorder.texts,
+        QCOMPARE(f.recorder.texts(),
                  found ? QStringList() : QStringList({QStringLiteral("Справочник не найден")}));
         if (!found) {
-            QCOMPARE(f.recorder.captions.first(), QStringLiteral("Внимание"));
+            QCOMPARE(f.recorder.messages.first().caption, QStringLiteral("Внимание"));
             QVERIFY(d.GetSQL(false).isEmpty());
         }
     }
@@ -128,7 +128,7 @@ private slots:
         d.UserId = 77; // no such user
         d.Load(QStringLiteral("Предметы"));
         QVERIFY(!d.MainTable);
-        QCOMPARE(f.recorder.texts, QStringList({QStringLiteral("Справочник не найден")}));
+        QCOMPARE(f.recorder.texts(), QStringList({QStringLiteral("Справочник не найден")}));
     }
 
     void databaseErrorsPropagateAfterOnLoad()
@@ -141,7 +141,7 @@ private slots:
         d.OnLoad = [&](TDictionary *) { ++loads; };
         QVERIFY_THROWS_EXCEPTION(db::DbError, d.Load(QStringLiteral("Предметы")));
         QCOMPARE(loads, 1);
-        QCOMPARE(f.recorder.waits, 0);
+        QCOMPARE(f.recorder.waitDepth, 0);
     }
 
     void openQueryShowsCaptionsValuesAndOrder()
@@ -329,7 +329,7 @@ private slots:
         TDictionary d(f.connection.get());
         d.UserId = 1;
         d.Load(caption);
-        QVERIFY(f.recorder.texts.isEmpty());
+        QVERIFY(f.recorder.texts().isEmpty());
         QVERIFY(d.MainTable);
         db::Query *q = d.OpenQuery(QString(), false);
         QVERIFY(q->isOpen());

@@ -83,9 +83,9 @@ private slots:
         q.SetLocalName(QStringLiteral("Нет такого"));
         QVERIFY(q.sql().isEmpty());
         QVERIFY(q.PersistentFields().isEmpty());
-        QCOMPARE(f.recorder.texts, QStringList({QStringLiteral("Справочник не найден")}));
+        QCOMPARE(f.recorder.texts(), QStringList({QStringLiteral("Справочник не найден")}));
         q.SetLocalName(QString());
-        QCOMPARE(f.recorder.texts.size(), 1);
+        QCOMPARE(f.recorder.texts().size(), 1);
     }
 
     void historyVariant()

@@ -43,8 +43,10 @@ private slots:
         form->btnOK->click();
         QCOMPARE(form->result() == QDialog::Rejected, refused);
         if (refused)
-            QCOMPARE(f.messages.texts(), QStringList{UniqueMessage({QStringLiteral("Название"),
-                                                                    QStringLiteral("Открытая")})});
+            QCOMPARE(f.messages.texts(),
+                     QStringList{QStringLiteral("Уже существует строка с данными "
+                                                "значениями следующих полей: "
+                                                "\r\nНазвание\r\nОткрытая")});
         else
             QVERIFY(f.messages.messages.isEmpty());
     }
@@ -110,7 +112,7 @@ private slots:
         f.editor<QLineEdit>(form, "edName")->clear();
         form->btnOK->click();
         QVERIFY(!raised);
-        QCOMPARE(f.messages.texts(), QStringList{RequiredMessage(QStringLiteral("Название"))});
+        QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Заполните поле \"Название\"!")});
     }
 
     void saveAndCreateLeavesAnEmptyForm()

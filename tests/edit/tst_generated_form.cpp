@@ -182,17 +182,21 @@ private slots:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("too long") << "edName" << QString(21, QLatin1Char('x'))
-                                  << TooLongMessage(QStringLiteral("Название"), 20, 21);
-        QTest::newRow("cyrillic too long") << "edName" << QString(21, QChar(0x0416))
-                                           << TooLongMessage(QStringLiteral("Название"), 20, 21);
-        QTest::newRow("not a number") << "edWidth"
-                                      << "abc" << NotANumberMessage(QStringLiteral("Ширина"));
-        QTest::newRow("sign only") << "edCapacity"
-                                   << "-" << NotANumberMessage(QStringLiteral("Вместимость"));
+        QTest::newRow("too long")
+            << "edName" << QString(21, QLatin1Char('x'))
+            << QStringLiteral("Поле \"Название\" вмещает не более 20 символов, введено 21.");
+        QTest::newRow("cyrillic too long")
+            << "edName" << QString(21, QChar(0x0416))
+            << QStringLiteral("Поле \"Название\" вмещает не более 20 символов, введено 21.");
+        QTest::newRow("not a number")
+            << "edWidth"
+            << "abc" << QStringLiteral("В поле \"Ширина\" должно быть число.");
+        QTest::newRow("sign only")
+            << "edCapacity"
+            << "-" << QStringLiteral("В поле \"Вместимость\" должно быть число.");
         QTest::newRow("nul character")
             << "edName" << QStringLiteral("Верх") + QChar(u'\0') + QStringLiteral("няя")
-            << NulCharacterMessage(QStringLiteral("Название"));
+            << QStringLiteral("Поле \"Название\" содержит недопустимый символ с кодом 0. Удалите его.");
     }
     void badInputIsRefused()
     {
@@ -257,7 +261,8 @@ private slots:
         since->Line()->setText(QStringLiteral("31.0.2024 10:00"));
         form->btnOK->click();
         QCOMPARE(form->result(), int(QDialog::Rejected));
-        QCOMPARE(f.messages.texts(), QStringList{BadDateMessage(QStringLiteral("С какого дня"))});
+        QCOMPARE(f.messages.texts(), QStringList{QStringLiteral(
+                                         "В поле \"С какого дня\" указана несуществующая дата.")});
         QVERIFY(f.scalar(QStringLiteral("select Since from tst_Shelf")).isNull());
         since->SetValue(QDateTime(QDate(2024, 2, 29), QTime(9, 30)));
         form->btnOK->click();

@@ -109,21 +109,26 @@ private slots:
                                 "фильтра повреждено: «1x» не является числом"));
     }
 
-    // Odd texts that are not damaged in a way the reader can tell end without looping.
+    // Odd texts that are not damaged in a way the reader can tell end without looping; a
+    // piece without a condition adds no range, a piece with one adds its range.
     void oddTextsEnd_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("or marker alone") << "/*or*/";
-        QTest::newRow("or markers only") << "/*or*//*or*//*or*/";
-        QTest::newRow("or marker at the end") << "(( /*ms20240101*/F >= 1 ) or /*or*/";
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("or marker alone") << "/*or*/" << 0;
+        QTest::newRow("or markers only") << "/*or*//*or*//*or*/" << 0;
+        QTest::newRow("or marker at the end") << "(( /*ms20240101*/F >= 1 ) or /*or*/" << 1;
     }
     void oddTextsEnd()
     {
         QFETCH(QString, text);
+        QFETCH(int, ranges);
         MultiDateFilterCondition dates([] { return filtertest::fixedToday(); });
         dates.FieldName = QStringLiteral("F");
         dates.SetSaveText(text);
-        QVERIFY(dates.Ranges.size() <= 1);
+        QCOMPARE(int(dates.Ranges.size()), ranges);
+        if (ranges == 1)
+            QCOMPARE(dates.Ranges.front().Begin, QDate(2024, 1, 1));
     }
 };
 

@@ -285,28 +285,29 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("fromStart");
-        QTest::newRow("opener") << "a/*b" << false;
-        QTest::newRow("closer") << "x*/ or 1=1 /*" << false;
-        QTest::newRow("not marker look-alike") << "/*n*/" << false;
-        QTest::newRow("empty and start look-alikes") << "/*e*/ /*b*/" << false;
-        QTest::newRow("compare marker look-alike") << "a/*c*/b" << false;
-        QTest::newRow("line comment sign") << "a -- b" << false;
-        QTest::newRow("quote and opener, from the start") << "it's /*" << true;
-        QTest::newRow("lone star") << "a*b/c" << false;
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("opener") << "a/*b" << false << "'%a/*b%'";
+        QTest::newRow("closer") << "x*/ or 1=1 /*" << false << "'%x*/ or 1=1 /*%'";
+        QTest::newRow("not marker look-alike") << "/*n*/" << false << "'%/*n*/%'";
+        QTest::newRow("empty and start look-alikes") << "/*e*/ /*b*/" << false << "'%/*e*/ /*b*/%'";
+        QTest::newRow("compare marker look-alike") << "a/*c*/b" << false << "'%a/*c*/b%'";
+        QTest::newRow("line comment sign") << "a -- b" << false << "'%a -- b%'";
+        QTest::newRow("quote and opener, from the start") << "it's /*" << true << "'it''s /*%'";
+        QTest::newRow("lone star") << "a*b/c" << false << "'%a*b/c%'";
     }
     void typedCommentSignsAreSearchedAsTyped()
     {
         QFETCH(QString, typed);
         QFETCH(bool, fromStart);
+        QFETCH(QString, literal);
         TextFilterCondition c;
         c.FieldName = Name;
         c.Text = typed;
         c.FromStart = fromStart;
-        const QString pattern = fromStart ? typed + '%' : '%' + typed + '%';
         const QString text = c.GetFilterText();
         QCOMPARE(text, "( [Table_0].[Name]" + QString(fromStart ? "/*b*/" : "") + "/*c*/ like " +
-                           QuoteLiteral(pattern) + "/*c*/ )");
-        QCOMPARE(StripComments(text), "( [Table_0].[Name] like " + QuoteLiteral(pattern) + " )");
+                           literal + "/*c*/ )");
+        QCOMPARE(StripComments(text), "( [Table_0].[Name] like " + literal + " )");
         TextFilterCondition back;
         back.SetSaveText(text);
         QCOMPARE(back.Text, typed);

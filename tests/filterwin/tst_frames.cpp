@@ -139,17 +139,15 @@ private slots:
         a.btnQuarterDown->click();
         QCOMPARE(a.edQuarter->text(), QStringLiteral("4 квартал 2023 г."));
         roundTrip(a, b,
-                  "( /*qs20231001*/[Table_0].[DateOut] >= " + filter::DateLiteral({2023, 10, 1}) +
-                      " and [Table_0].[DateOut] < " + filter::DateLiteral({2024, 1, 1}) + " )");
+                  "( /*qs20231001*/[Table_0].[DateOut] >= CDate('01.10.2023') and "
+                  "[Table_0].[DateOut] < CDate('01.01.2024') )");
         QVERIFY(b.rbQuarter->isChecked());
         QCOMPARE(b.edQuarter->text(), QStringLiteral("4 квартал 2023 г."));
 
         a.edEnd->setDate({2024, 12, 31});
         a.edBegin->setDate(a.edBegin->minimumDate());
         QVERIFY(a.rbInterval->isChecked());
-        roundTrip(a, b,
-                  "( /*ps0000000020241231*/[Table_0].[DateOut] < " +
-                      filter::DateLiteral({2025, 1, 1}) + " )");
+        roundTrip(a, b, "( /*ps0000000020241231*/[Table_0].[DateOut] < CDate('01.01.2025') )");
         QVERIFY(b.rbInterval->isChecked());
         QCOMPARE(b.edEnd->date(), QDate(2024, 12, 31));
 
@@ -157,8 +155,8 @@ private slots:
         QVERIFY(!a.edMonth->isEnabled());
         QCOMPARE(a.edMonth->text(), QStringLiteral("Апрель 2024 г."));
         roundTrip(a, b,
-                  "( /*mc20240401*/[Table_0].[DateOut] >= " + filter::DateLiteral({2024, 4, 1}) +
-                      " and [Table_0].[DateOut] < " + filter::DateLiteral({2024, 5, 1}) + " )");
+                  "( /*mc20240401*/[Table_0].[DateOut] >= CDate('01.04.2024') and "
+                  "[Table_0].[DateOut] < CDate('01.05.2024') )");
         QVERIFY(b.cbMonthCurrent->isChecked());
     }
 
@@ -177,13 +175,11 @@ private slots:
         a.btnAdd->click();
         QCOMPARE(a.lbRanges->count(), 2);
         QCOMPARE(a.lbRanges->item(0)->text(), QStringLiteral("01.01.2024 - 31.01.2024"));
-        const QString lit = [](int m) { return filter::DateLiteral({2024, m, 1}); }(1);
         roundTrip(a, b,
-                  "(( /*ms20240101*/[Table_0].[DateOut] >= " + lit + " and [Table_0].[DateOut] < " +
-                      filter::DateLiteral({2024, 2, 1}) +
-                      " ) or /*or*/( /*ms20240301*/[Table_0].[DateOut] >= " +
-                      filter::DateLiteral({2024, 3, 1}) + " and [Table_0].[DateOut] < " +
-                      filter::DateLiteral({2024, 4, 1}) + " ))");
+                  "(( /*ms20240101*/[Table_0].[DateOut] >= CDate('01.01.2024') and "
+                  "[Table_0].[DateOut] < CDate('01.02.2024') ) or /*or*/( /*ms20240301*/"
+                  "[Table_0].[DateOut] >= CDate('01.03.2024') and [Table_0].[DateOut] < "
+                  "CDate('01.04.2024') ))");
         QCOMPARE(b.lbRanges->count(), 2);
         b.lbRanges->setCurrentRow(1);
         QVERIFY(b.btnDelete->isEnabled());

@@ -291,6 +291,10 @@ private slots:
         QCOMPARE(cellText(*books, solaris, QStringLiteral("ID_Category*Name")),
                  QStringLiteral("Фантастика"));
 
+        // The lending day is read once and given to the journal: a run across midnight
+        // still expects the day it wrote.
+        const QDate today = QDate::currentDate();
+        books->Lending->Today = [today] { return today; };
         // F9 gives the current book to the person picked in the people window.
         const int holder = books->Dataset()->columnOfField(home::HolderField());
         QVERIFY(holder >= 0);
@@ -306,7 +310,7 @@ private slots:
         QVERIFY2(desk.messages.messages.isEmpty(), qPrintable(desk.messages.texts().join('\n')));
         QCOMPARE(desk.scalar(QStringLiteral("select count(*) from hl_Out")).toInt(), 1);
         QCOMPARE((desk.scalar(QStringLiteral("select DateOut from hl_Out"))).toDateTime().date(),
-                 QDate::currentDate());
+                 today);
         QCOMPARE(cellText(*books, solaris, home::HolderField()), QStringLiteral("Смирнов"));
         QCOMPARE(books->Grid()->currentId(), solaris);
         QVERIFY(!books->Lending->actGive->isEnabled());
@@ -338,7 +342,7 @@ private slots:
                                   .arg(solaris)))
                      .toDateTime()
                      .date(),
-                 QDate::currentDate());
+                 today);
         QCOMPARE(cellText(*books, solaris, home::HolderField()), QString());
         QVERIFY(books->Lending->actGive->isEnabled());
         QVERIFY(!books->Lending->actBack->isEnabled());
@@ -395,7 +399,7 @@ private slots:
                       QStringLiteral("select DateFact from hl_Out where id = %1").arg(solarisOut)))
                      .toDateTime()
                      .date(),
-                 QDate::currentDate());
+                 today);
 
         // Overdue, though back: red while not selected; the grid selects the focused cell,
         // which keeps the selection's colours.

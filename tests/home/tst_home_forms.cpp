@@ -125,6 +125,36 @@ private slots:
                  QStringLiteral("М. Ю. Лермонтов"));
     }
 
+    // Books keep history: saving an edited row first copies the version before it, and the
+    // new version names its editor. A new row has no earlier version.
+    void editThroughTheDesignedFormKeepsTheVersionBefore()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral("update hl_Books set Editor = NULL where id = 3"));
+        auto books = f.journal(QStringLiteral("Книги"), 3);
+        TFormBooksEdit form;
+        prepare(form, *books, 1);
+        form.edAutor->setText(QStringLiteral("М. Ю. Лермонтов"));
+        form.btnOK->click();
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        db::Query history(&f.connection);
+        history.setSql(QStringLiteral("select id, Name, Autor, Editor from hl_Books_history"));
+        history.open();
+        QCOMPARE(history.recordCount(), 1);
+        QCOMPARE(history.value(QStringLiteral("id")).toInt(), 3);
+        QCOMPARE(history.value(QStringLiteral("Name")).toString(), QStringLiteral("Мцыри"));
+        QCOMPARE(history.value(QStringLiteral("Autor")).toString(), QStringLiteral("Лермонтов"));
+        QVERIFY(history.fieldByName(QStringLiteral("Editor")).isNull());
+        QCOMPARE(f.scalar(QStringLiteral("select Editor from hl_Books where id = 3")).toInt(), 1);
+
+        TFormBooksEdit added;
+        prepare(added, *books, 0);
+        added.edName->setText(QStringLiteral("Бородино"));
+        added.btnOK->click();
+        QCOMPARE(added.result(), int(QDialog::Accepted));
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Books_history")).toInt(), 1);
+    }
+
     void otherFormsBindTheirColumns_data()
     {
         QTest::addColumn<QString>("journal");

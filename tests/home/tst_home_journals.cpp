@@ -102,7 +102,13 @@ private slots:
         Fixture f;
         TdmHome module;
         TFormBooks books;
-        books.Lending->ChooseBorrower = []() -> std::optional<qint64> { return 1; };
+        int asked = 0;
+        books.Lending->ChooseBorrower = [&asked]() -> std::optional<qint64> {
+            ++asked;
+            return 1;
+        };
+        const QDate today(2024, 3, 15);
+        books.Lending->Today = [today] { return today; };
         books.Refresh();
         QCOMPARE(books.tbxTool->actions().value(0), books.Lending->actGive);
         QCOMPARE(books.tbxTool->actions().value(1), books.Lending->actBack);
@@ -112,7 +118,12 @@ private slots:
         QVERIFY(!books.Lending->actBack->isEnabled());
 
         books.Lending->actGive->trigger();
+        QCOMPARE(asked, 1);
+        QVERIFY(f.messages.texts().isEmpty());
         QCOMPARE(f.scalar(QStringLiteral("select Object_ID from hl_Out")).toInt(), 3);
+        QCOMPARE(f.scalar(QStringLiteral("select DateOut from hl_Out")).toDateTime(),
+                 today.startOfDay());
+        QCOMPARE(books.Query()->value(home::HolderField()).toString(), QStringLiteral("Иванов"));
         widgets::DatasetModel *model = books.Dataset();
         const int holder = columnOf(model, QStringLiteral("На руках"));
         QVERIFY(holder >= 0);
@@ -125,10 +136,13 @@ private slots:
         QVERIFY(books.Lending->actBack->isEnabled());
 
         books.Lending->actGiveExecute();
-        QCOMPARE(f.messages.texts().value(0), QStringLiteral("Данный предмет уже выдан!"));
+        QCOMPARE(f.messages.texts(), QStringList{QStringLiteral("Данный предмет уже выдан!")});
 
         books.Lending->actBack->trigger();
-        QVERIFY(f.scalar(QStringLiteral("select DateFact from hl_Out")).isValid());
+        QCOMPARE(f.scalar(QStringLiteral("select DateFact from hl_Out")).toDateTime(),
+                 today.startOfDay());
+        QCOMPARE(books.Query()->value(home::HolderField()).toString(), QString());
+        QCOMPARE(f.messages.texts().size(), 1);
         QVERIFY(books.Grid()->locateId(3));
         const int back = books.Grid()->currentRow();
         QCOMPARE(model->data(model->index(back, holder)).toString(), QString());

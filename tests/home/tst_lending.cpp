@@ -1,4 +1,5 @@
 #include "HomeFixture.h"
+#include "LockWait.h"
 #include "TestRunner.h"
 #include "home/Lending.h"
 
@@ -15,6 +16,11 @@ BorrowerChooser picks(std::optional<qint64> id)
     return [id] { return id; };
 }
 
+// A day of the clock the lending path is given, not the system's: a run that crosses
+// midnight still expects what it wrote.
+const QDate kToday(2024, 3, 15);
+const Clock fixedClock = [] { return kToday; };
+
 } // namespace
 
 class TestLending : public QObject {
@@ -27,7 +33,7 @@ private slots:
         QCOMPARE(books->value(HolderField()).toString(), QString());
         QVERIFY(ItemActions(books.get()).give);
 
-        QCOMPARE(GiveItem(KindBooks, 2, books.get(), picks(2)), GiveOutcome::Given);
+        QCOMPARE(GiveItem(KindBooks, 2, books.get(), picks(2), fixedClock), GiveOutcome::Given);
         QVERIFY(f.messages.texts().isEmpty());
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Out")).toInt(), 1);
         db::Query row(&f.connection);
@@ -36,8 +42,7 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("Cat")).toInt(), KindBooks);
         QCOMPARE(row.value(QStringLiteral("Object_ID")).toInt(), 2);
         QCOMPARE(row.value(QStringLiteral("People_ID")).toInt(), 2);
-        QCOMPARE(row.value(QStringLiteral("DateOut")).toDateTime(),
-                 QDate::currentDate().startOfDay());
+        QCOMPARE(row.value(QStringLiteral("DateOut")).toDateTime(), kToday.startOfDay());
         QVERIFY(row.field(row.findField(QStringLiteral("DateFact"))->index()).isNull());
         QVERIFY(row.field(row.findField(QStringLiteral("DatePlan"))->index()).isNull());
         QCOMPARE(row.value(QStringLiteral("Del")).toInt(), 0);
@@ -98,9 +103,10 @@ private slots:
                                      "values (2533, 3, 2, 45000)"));
         bool lent = true;
         QString failure;
+        testsupport::LockWaitReport waiting(f.connection);
         std::unique_ptr<QThread> thread(QThread::create([&] {
             try {
-                lent = LendItem(f.connection, KindBooks, 3, 1, QDate::currentDate());
+                lent = LendItem(f.connection, KindBooks, 3, 1, kToday);
             } catch (const std::exception &error) {
                 failure = QString::fromUtf8(error.what());
             } catch (...) {
@@ -108,9 +114,10 @@ private slots:
             }
         }));
         thread->start();
-        thread->wait(200); // give it time to reach the other writer's lock
+        const bool waited = waiting.waitForIt();
         other.commit();
         QVERIFY(thread->wait());
+        QVERIFY(waited);
         QCOMPARE(failure, QString());
         QVERIFY(!lent);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Out where Cat = 2533 and "
@@ -148,13 +155,13 @@ private slots:
         f.lend(KindBooks, 2, 2, -3, std::nullopt, 4);
         auto books = f.journal(QStringLiteral("Книги"), 2);
         QCOMPARE(books->value(HolderField()).toString(), QStringLiteral("Петрова"));
-        QVERIFY(TakeBack(KindBooks, 2, books.get()));
+        QVERIFY(TakeBack(KindBooks, 2, books.get(), fixedClock));
         QCOMPARE(
             f.scalar(QStringLiteral("select count(*) from hl_Out where DateFact is null")).toInt(),
             0);
         QCOMPARE(f.scalar(QStringLiteral("select DateFact from hl_Out where People_ID = 2"))
                      .toDateTime(),
-                 QDate::currentDate().startOfDay());
+                 kToday.startOfDay());
         QCOMPARE(f.scalar(QStringLiteral("select DateFact from hl_Out where People_ID = 1"))
                      .toDateTime(),
                  QDate::currentDate().addDays(-8).startOfDay());
@@ -163,16 +170,6 @@ private slots:
         // Nothing is out any more: nothing happens, no message.
         QVERIFY(!TakeBack(KindBooks, 2, books.get()));
         QVERIFY(f.messages.texts().isEmpty());
-    }
-
-    void emptyJournalOffersNothing()
-    {
-        Fixture f;
-        f.connection.execute(QStringLiteral("delete from hl_Books"));
-        auto books = f.journal(QStringLiteral("Книги"));
-        const ItemActionStates states = ItemActions(books.get());
-        QVERIFY(!states.give);
-        QVERIFY(!states.back);
     }
 
     void actionStates_data()
@@ -196,6 +193,20 @@ private slots:
         const ItemActionStates states = ItemActions(hasRows, holder);
         QCOMPARE(states.give, give);
         QCOMPARE(states.back, back);
+
+        // The same read from a journal's current row, where one can be made.
+        if (!hasRows && !holder.isEmpty())
+            return;
+        Fixture f;
+        if (!hasRows)
+            f.connection.execute(QStringLiteral("delete from hl_Books"));
+        else if (!holder.isEmpty())
+            f.lend(KindBooks, 1, 1, -1);
+        auto books = f.journal(QStringLiteral("Книги"), hasRows ? 1 : -1);
+        QCOMPARE(books->value(HolderField()).toString(), holder);
+        const ItemActionStates fromJournal = ItemActions(books.get());
+        QCOMPARE(fromJournal.give, give);
+        QCOMPARE(fromJournal.back, back);
     }
 
     void returnBeforeOut_data()

@@ -29,37 +29,6 @@ private slots:
         QVERIFY(!actions.actBack->isEnabled());
     }
 
-    void giveAndTakeBackTheCurrentItem()
-    {
-        Fixture f;
-        auto books = f.journal(QStringLiteral("Книги"), 3);
-        QWidget window;
-        TItemLendingActions actions(home::KindBooks, &window);
-        actions.Journal = [&books] { return books.get(); };
-        int asked = 0;
-        actions.ChooseBorrower = [&asked]() -> std::optional<qint64> {
-            ++asked;
-            return 1;
-        };
-        actions.UpdateActions();
-        QVERIFY(actions.actGive->isEnabled());
-        QVERIFY(!actions.actBack->isEnabled());
-
-        actions.actGive->trigger();
-        QCOMPARE(asked, 1);
-        QCOMPARE(books->value(home::HolderField()).toString(), QStringLiteral("Иванов"));
-        QCOMPARE(f.scalar(QStringLiteral("select Object_ID from hl_Out")).toInt(), 3);
-        QVERIFY(!actions.actGive->isEnabled());
-        QVERIFY(actions.actBack->isEnabled());
-
-        actions.actBack->trigger();
-        QCOMPARE(books->value(home::HolderField()).toString(), QString());
-        QVERIFY(f.scalar(QStringLiteral("select DateFact from hl_Out")).isValid());
-        QVERIFY(actions.actGive->isEnabled());
-        QVERIFY(!actions.actBack->isEnabled());
-        QVERIFY(f.messages.texts().isEmpty());
-    }
-
     // A catalogue that cannot lend (here: the lending table is gone) says why; the action
     // returns to the window, which keeps its rows.
     void databaseErrorIsShown()

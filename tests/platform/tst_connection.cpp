@@ -1,5 +1,7 @@
 #include "DbFixture.h"
+#include "LockWait.h"
 #include "TestRunner.h"
+#include "Unprivileged.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Driver.h"
 #include "platform/db/Query.h"
@@ -30,6 +32,13 @@ QString openError(const QString &connectionString)
         return e.message();
     }
     return {};
+}
+
+// The open's error as an ordinary user meets it, also when the suite runs as root.
+QString openErrorUnprivileged(const QString &connectionString, const QStringList &paths)
+{
+    return QString::fromUtf8(
+        testsupport::runUnprivileged(paths, [&] { return openError(connectionString).toUtf8(); }));
 }
 
 const char *usersSchema = R"(
@@ -171,18 +180,19 @@ private slots:
 
     void readOnlyFileOrFolderIsRefused()
     {
-        if (::geteuid() == 0)
-            QSKIP("the superuser writes read-only files");
         dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY);");
+        const QStringList owned{file.folder(), file.path()};
         QFile::setPermissions(file.path(), QFile::ReadOwner);
-        QString message = openError(file.connectionString());
-        QVERIFY2(message.contains(QStringLiteral("только для чтения")), qPrintable(message));
+        QString message = openErrorUnprivileged(file.connectionString(), owned);
+        QCOMPARE(message,
+                 QStringLiteral("Файл базы данных доступен только для чтения: ") + file.path());
         QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
         QFile::setPermissions(file.folder(), QFile::ReadOwner | QFile::ExeOwner);
-        message = openError(file.connectionString());
+        message = openErrorUnprivileged(file.connectionString(), owned);
         QFile::setPermissions(file.folder(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QVERIFY2(message.contains(QStringLiteral("недоступна для записи")), qPrintable(message));
+        QCOMPARE(message, QStringLiteral("Папка базы данных недоступна для записи: ") +
+                              QFileInfo(file.path()).absolutePath());
     }
 
     void logins_data()
@@ -262,32 +272,39 @@ private slots:
                  QStringLiteral("Неверное имя пользователя или пароль"));
     }
 
+    // The second writer reports that it waits on the first one's lock; only then does the
+    // first commit, and the second goes on once the lock is free.
     void secondWriterWaitsForTheFirst()
     {
         dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY, v INTEGER);");
-        std::promise<void> holding;
-        std::promise<void> release;
-        std::thread first([&] {
-            auto connection = file.connect();
-            connection->beginTransaction();
-            connection->execute(QStringLiteral("insert into t (v) values (1)"));
-            holding.set_value();
-            release.get_future().wait();
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            connection->commit();
-        });
-        holding.get_future().wait();
+        auto first = file.connect();
+        first->beginTransaction();
+        first->execute(QStringLiteral("insert into t (v) values (1)"));
         auto second = file.connect();
-        release.set_value();
-        // The first writer still holds its lock here; the second waits for it.
-        second->beginTransaction();
-        second->execute(QStringLiteral("insert into t (v) values (2)"));
-        second->commit();
-        first.join();
+        testsupport::LockWaitReport waiting(*second);
+        QVERIFY(waiting.timeoutMs() > 0);
+        QString failure;
+        std::thread writer([&] {
+            try {
+                second->beginTransaction();
+                second->execute(QStringLiteral("insert into t (v) values (2)"));
+                second->commit();
+            } catch (const std::exception &error) {
+                failure = QString::fromUtf8(error.what());
+            }
+        });
+        const bool waited = waiting.waitForIt();
+        first->commit();
+        writer.join();
+        QVERIFY(waited);
+        QCOMPARE(failure, QString());
         Query q(second.get());
-        q.setSql(QStringLiteral("select count(*) from t"));
+        q.setSql(QStringLiteral("select v from t order by id"));
         q.open();
-        QCOMPARE(q.field(0).asInteger(), 2);
+        QList<qint64> values;
+        for (q.first(); !q.eof(); q.next())
+            values << q.field(0).asInteger();
+        QCOMPARE(values, (QList<qint64>{1, 2}));
     }
 };
 LUMBREL_TEST(TestConnection)

@@ -147,6 +147,16 @@ private slots:
         QTest::newRow("long text") << QString(1000, QChar(0x430)) + "Б"
                                    << "%б" << 1;
         QTest::newRow("long text, no match") << QString(1000, QChar(0x430)) << "%б%" << 0;
+        QTest::newRow("cyrillic, lower pattern") << "Книга"
+                                                 << "%кни%" << 1;
+        QTest::newRow("cyrillic, upper prefix") << "книга"
+                                                << "КНИ%" << 1;
+        QTest::newRow("cyrillic mismatch") << "Книга"
+                                           << "%ком%" << 0;
+        QTest::newRow("underscore, upper text") << "Кот"
+                                                << "к_т" << 1;
+        QTest::newRow("ascii, wildcard inside") << "ABC"
+                                                << "a%c" << 1;
     }
     void matchesIgnoringCase()
     {
@@ -169,6 +179,12 @@ private slots:
         QTest::newRow("escaped percent is not a wildcard") << "axb"
                                                            << "a\\%b"
                                                            << "\\" << QVariant(0);
+        QTest::newRow("escaped percent at the end") << "100%"
+                                                    << "100!%"
+                                                    << "!" << QVariant(1);
+        QTest::newRow("escaped percent at the end, no match") << "1000"
+                                                              << "100!%"
+                                                              << "!" << QVariant(0);
         QTest::newRow("escaped underscore") << "100_"
                                             << "%!_"
                                             << "!" << QVariant(1);
@@ -199,6 +215,7 @@ private slots:
         LikeDb db;
         QCOMPARE(db.eval(QVariant(), QStringLiteral("%")), QVariant(-1));
         QCOMPARE(db.eval(QStringLiteral("a"), QVariant()), QVariant(-1));
+        QCOMPARE(db.eval(QVariant(), QStringLiteral("a")), QVariant(-1));
     }
 
     // Every character of one or two UTF-8 bytes goes through the quick table; it must agree

@@ -1,5 +1,6 @@
 #pragma once
 // Hand-built register trees and a message recorder for the register tests.
+#include "RecordingMessages.h"
 #include "platform/messages/Messages.h"
 #include "register/Register.h"
 
@@ -87,27 +88,6 @@ struct LoansRegister {
     }
 };
 
-// Records messages instead of showing them; installs itself for its lifetime.
-class RecordingMessages : public Messages {
-public:
-    RecordingMessages() { installMessages(this); }
-    ~RecordingMessages() override { installMessages(nullptr); }
-    void show(MessageIcon icon, const QString &caption, const QString &text) override
-    {
-        icons.append(icon);
-        captions.append(caption);
-        texts.append(text);
-    }
-    bool ask(const QString &, const QString &) override { return false; }
-    QString openFileName(const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    void beginWait() override { ++waitDepth; }
-    void endWait() override { --waitDepth; }
-
-    QList<MessageIcon> icons;
-    QStringList captions;
-    QStringList texts;
-    int waitDepth = 0;
-};
+using testsupport::RecordingMessages;
 
 } // namespace regfixtures

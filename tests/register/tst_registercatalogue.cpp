@@ -76,7 +76,7 @@ private slots:
         TRegister reg(&db.connection);
         reg.UserId = adminId;
         reg.Load(caption);
-        QVERIFY2(messages.texts.isEmpty(), qPrintable(messages.texts.join('\n')));
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
         QVERIFY(reg.MainTable);
 
         for (bool selectAll : {false, true}) {

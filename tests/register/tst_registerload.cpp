@@ -104,7 +104,7 @@ private slots:
         };
         reg.Load(QStringLiteral("  Выдача вещей "));
         QCOMPARE(loads, 1);
-        QVERIFY(messages.texts.isEmpty());
+        QVERIFY(messages.texts().isEmpty());
         QCOMPARE(messages.waitDepth, 0);
         QCOMPARE(reg.Id, 9100);
         QCOMPARE(reg.RegisterId, 9100);
@@ -200,9 +200,10 @@ private slots:
         reg.OnLoad = [&](TRegister *) { ++loads; };
         reg.Load(caption);
         QCOMPARE(loads, 1);
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("Журнал не найден")});
-        QCOMPARE(messages.captions, QStringList{QStringLiteral("Внимание")});
-        QCOMPARE(messages.icons.value(0), MessageIcon::Warning);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Журнал не найден")});
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.value(0).caption, QStringLiteral("Внимание"));
+        QCOMPARE(messages.messages.value(0).icon, MessageIcon::Warning);
         QVERIFY(!reg.MainTable);
         QVERIFY(reg.Tables.isEmpty());
         QCOMPARE(reg.BuildSQL(false), QString());
@@ -217,7 +218,7 @@ private slots:
         TRegister reg(&db.connection);
         reg.UserId = adminId;
         reg.Load(QStringLiteral("Д'Артаньян"));
-        QVERIFY(messages.texts.isEmpty());
+        QVERIFY(messages.texts().isEmpty());
         QCOMPARE(reg.LocalName, QStringLiteral("Д'Артаньян"));
         QVERIFY(reg.MainTable);
     }
@@ -228,7 +229,7 @@ private slots:
         RecordingMessages messages;
         TRegister reg(&db.connection);
         reg.Load(QStringLiteral("Выдача вещей"));
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("Журнал не найден")});
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Журнал не найден")});
     }
 
     void parentCycleCannotLoopForever()
@@ -255,7 +256,7 @@ insert into _RegistersColumns (RegisterTable_ID, Column_ID, Visible, Ord) values
         QCOMPARE(reg.Tables.count(), 4);
         const QString sql = reg.BuildSQL(false);
         QVERIFY(sql.startsWith(QStringLiteral("select [Table_0].ID,")));
-        reg.BuildAggregate(sql);
+        QCOMPARE(reg.BuildAggregate(sql), QString()); // no column has a summary
         for (const TMetaRegisterTable *table : reg.Tables) {
             for (const TMetaColumn *column : table->Columns) {
                 QVERIFY(!reg.GetPathName(column).isEmpty());
@@ -264,7 +265,15 @@ insert into _RegistersColumns (RegisterTable_ID, Column_ID, Visible, Ord) values
         }
         // The table hanging from itself is left without a link.
         QVERIFY(!reg.Tables.at(3)->LinkColumn);
-        reg.Execute(QStringLiteral("where 1=0"), false, false);
+        // The statement runs; the tables of the cycle do not reach the root, so only the
+        // root's own columns are selected.
+        db::Query &none = reg.Execute(QStringLiteral("where 1=0"), false, false);
+        QVERIFY(none.isOpen());
+        QCOMPARE(none.recordCount(), 0);
+        QStringList fields;
+        for (int i = 0; i < none.fieldCount(); ++i)
+            fields << none.field(i).name();
+        QCOMPARE(fields.join(QLatin1Char(',')), QStringLiteral("id,DateOut"));
     }
 
     void databaseErrorStillEndsTheLoad()

@@ -2,6 +2,7 @@
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
+#include "Unprivileged.h"
 #include "platform/db/Connection.h"
 #include "shell/ConnectInfo.h"
 #include "shell/Des.h"
@@ -384,17 +385,29 @@ private slots:
         QVERIFY(storedText().contains(otherDb()));
     }
 
+    // The driver refuses a local database it may not write; the start says why, asks for a
+    // connection instead, and the file stays as it was. Run as an ordinary user even under
+    // root.
     void readOnlyLocalDatabaseIsLeftUnchanged()
     {
         createCatalogue(localDb(), defaultUsers());
         QFile::setPermissions(localDb(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         const QByteArray before = fileBytes(localDb());
-        Answerer answers;
-        answers.then(cancel); // only when it does not open
-        db::Connection connection;
-        const bool connected = ResolveConnection(connection, options());
-        QVERIFY(m_messages->messages.isEmpty());
-        QCOMPARE(connected, answers.seen.isEmpty());
+        const QByteArray outcome =
+            testsupport::runUnprivileged({m_dir->path(), folder(), localDb()}, [&] {
+                Answerer answers;
+                answers.then(cancel);
+                db::Connection connection;
+                const bool connected = ResolveConnection(connection, options());
+                return QStringLiteral("connected %1; asked %2; told %3")
+                    .arg(connected)
+                    .arg(answers.seen.join(QLatin1Char(',')))
+                    .arg(m_messages->texts().join(QLatin1Char('|')))
+                    .toUtf8();
+            });
+        QCOMPARE(QString::fromUtf8(outcome),
+                 QStringLiteral("connected 0; asked FConnect; told ") + NoConnection +
+                     QStringLiteral("\nФайл базы данных доступен только для чтения: ") + localDb());
         QCOMPARE(fileBytes(localDb()), before);
     }
 

@@ -119,11 +119,14 @@ private slots:
         QCOMPARE(f.view->indexAt(rect.bottomRight()), cell);
         // The header scrolls with the rows.
         QCOMPARE(f.grid.header()->sectionViewportPosition(cell.column()), rect.left());
-        // Below the last row there is no cell.
+        // Scrolled to the end, the last row is the bottom one in view and below it there is
+        // no cell.
         f.view->scrollTo(f.at(299, "Name"));
         const QRect last = f.view->visualRect(f.at(299, "Name"));
-        if (last.bottom() + 5 < f.view->viewport()->height())
-            QVERIFY(!f.view->indexAt(last.center() + QPoint(0, last.height())).isValid());
+        QVERIFY(f.view->viewport()->rect().contains(last.center()));
+        QCOMPARE(f.view->indexAt(last.center()), f.at(299, "Name"));
+        QCOMPARE(f.view->indexAt(last.center() - QPoint(0, last.height())), f.at(298, "Name"));
+        QVERIFY(!f.view->indexAt(last.center() + QPoint(0, last.height())).isValid());
     }
 
     void clickMakesTheCellCurrent()
