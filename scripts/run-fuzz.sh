@@ -9,21 +9,8 @@ seconds=${2:-60}
 jobs=${3:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-bash "$root/scripts/setup-deps.sh"
-# clang with its libFuzzer and sanitizer runtimes.
-pkgs=(clang-14 libclang-rt-14-dev)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_=""
-  [ "$(id -u)" = 0 ] || sudo_=sudo
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo_ apt-get update -qq
-  $sudo_ apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# clang with its libFuzzer and sanitizer runtimes, besides what every build needs.
+bash "$root/scripts/setup-deps.sh" clang-14 libclang-rt-14-dev
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need; only what is missing.
+# Installs the Debian packages the build, the tests and the program need, and any named as
+# arguments (the fuzz build's compiler); only what is missing.
 set -eu
 pkgs=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-charts-dev libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev libpq-dev libxlsxwriter-dev libzip-dev
   qt6-qpa-plugins fonts-dejavu-core
+  "$@"
 )
 missing=()
 for p in "${pkgs[@]}"; do

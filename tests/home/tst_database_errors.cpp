@@ -3,6 +3,7 @@
 // stay as they were.
 #include "DatabaseTrouble.h"
 #include "HomeFixture.h"
+#include "MainWindowForms.h"
 #include "TestRunner.h"
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/ItemLendingActions.h"
@@ -55,11 +56,7 @@ struct Desk : hometest::Fixture {
     {
         window.reset();
         setDialogHandler({});
-        for (const TFormMain::Journal &journal : TFormMain::journals())
-            JournalForms::unregisterFactory(QString::fromUtf8(journal.action));
-        for (const TFormMain::Dictionary &dictionary : TFormMain::dictionaries())
-            if (dictionary.action)
-                DictionaryForms::unregisterFactory(QString::fromUtf8(dictionary.action));
+        hometest::unregisterMainWindowForms();
     }
 
     void open()

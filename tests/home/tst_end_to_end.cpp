@@ -3,6 +3,7 @@
 // keys of the active journal, and the lending journal's form and colours.
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
+#include "MainWindowForms.h"
 #include "TestRunner.h"
 #include "dictionary/f_Browser.h"
 #include "dictionary/f_BrowserRegistration.h"
@@ -82,11 +83,7 @@ struct Desk {
     {
         window.reset();
         setDialogHandler({});
-        for (const TFormMain::Journal &journal : TFormMain::journals())
-            JournalForms::unregisterFactory(QString::fromUtf8(journal.action));
-        for (const TFormMain::Dictionary &dictionary : TFormMain::dictionaries())
-            if (dictionary.action)
-                DictionaryForms::unregisterFactory(QString::fromUtf8(dictionary.action));
+        hometest::unregisterMainWindowForms();
         ConnectInfo.Connection = nullptr;
         ConnectInfo.UserId = -1;
     }
