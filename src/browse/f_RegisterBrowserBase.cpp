@@ -601,7 +601,7 @@ void TFormRegisterBrowserBase::SetMode(int mode)
     m_mode = mode;
     m_dataset->setMode(mode);
     actChangeLink->setVisible((mode == 2 || mode == 3) && ChangeLinkAllowed);
-    panBottom->setVisible(mode == 1 || mode == 2);
+    UpdateBottomPanel();
     statusBar()->setVisible(mode == 0 || mode == 3);
     if (m_grid && m_grid->hasRows()) {
         m_grid->focusFirstRow();
@@ -611,6 +611,12 @@ void TFormRegisterBrowserBase::SetMode(int mode)
         OpenCurrentOnly();
     }
     UpdateActions();
+}
+
+// A browser docked in a tab is no chooser: OK and Cancel belong to its modal window only.
+void TFormRegisterBrowserBase::UpdateBottomPanel()
+{
+    panBottom->setVisible((m_mode == 1 || m_mode == 2) && isWindow());
 }
 
 bool TFormRegisterBrowserBase::CanConfirm() const
@@ -809,6 +815,8 @@ void TFormRegisterBrowserBase::ShowDataError(const db::DbError &error)
 bool TFormRegisterBrowserBase::event(QEvent *event)
 {
     const bool result = QMainWindow::event(event);
+    if (event->type() == QEvent::ParentChange)
+        UpdateBottomPanel();
     // The settings key ends with the parent's name: read them again under the new one.
     if (event->type() == QEvent::ParentChange && parentWidget() && m_initialized)
         LoadSettings();

@@ -67,6 +67,8 @@ public:
 
     int Mode() const { return m_mode; }
     void SetMode(int mode);
+    // The OK/Cancel strip: shown in modes 1 and 2 while the browser is a window of its own.
+    void UpdateBottomPanel();
     void SetPrepareLock(bool lock);
     bool PrepareLock() const { return m_prepareLock; }
     TResultIDs &Chosen();

@@ -1,6 +1,10 @@
 #include "f_Browser.h"
 
 #include "DictionaryQuery.h"
+#include "browse/BrowseGrid.h"
+#include "browse/f_Designer.h"
+#include "browse/f_Panels.h"
+#include "browse/f_QuickInfo.h"
 #include "edit/EditFormGenerator.h"
 #include "meta/SqlText.h"
 #include "platform/messages/Messages.h"
@@ -16,6 +20,8 @@
 #include "widgets/TreeListModel.h"
 
 #include <QAction>
+#include <QDockWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -38,7 +44,12 @@ TFormBrowser::TFormBrowser(QWidget *parent) : QDialog(parent)
     AOLinker = new TActionObjectLinker(this);
 }
 
-TFormBrowser::~TFormBrowser() = default;
+TFormBrowser::~TFormBrowser()
+{
+    // The card outlives the grid adapter it reads from.
+    frmQuickInfo->Attach(nullptr, nullptr);
+    disconnect(tlMain, nullptr, frmQuickInfo, nullptr);
+}
 
 QAction *TFormBrowser::MakeAction(const char *name, const QString &category, const QString &caption,
                                   const QKeySequence &shortcut)
@@ -98,6 +109,7 @@ void TFormBrowser::CreateActions()
     actQuickInfoAutoHeight =
         MakeAction("actQuickInfoAutoHeight", tree, QStringLiteral("Авто высота информации"),
                    Qt::CTRL | Qt::ALT | Qt::Key_I);
+    actQuickInfoAutoHeight->setCheckable(true);
     actSelectAll =
         MakeAction("actSelectAll", tree, QStringLiteral("Выделить всё"), Qt::CTRL | Qt::Key_A);
     actShowID = MakeAction("actShowID", QStringLiteral("System"), QString(),
@@ -146,6 +158,8 @@ void TFormBrowser::CreateActions()
         tlMain->view()->setUniformRowHeights(!on);
         tlMain->view()->setWordWrap(on);
     });
+    connect(actDesign, &QAction::triggered, this, &TFormBrowser::DesignColumns);
+    connect(actDesignPanels, &QAction::triggered, this, &TFormBrowser::DesignPanels);
     connect(actSelectAll, &QAction::triggered, this, [this] { Dataset->checkAll(); });
     connect(actShowID, &QAction::triggered, this, &TFormBrowser::ShowId);
     connect(actOK, &QAction::triggered, this, [this] {
@@ -163,9 +177,10 @@ void TFormBrowser::CreateLayout()
     frame->setObjectName(QStringLiteral("frame"));
     tbMain = new QToolBar(QStringLiteral("Главная панель"), frame);
     tbMain->setObjectName(QStringLiteral("tbMain"));
-    for (QAction *action : {actRefresh, actAdd, actAddChild, actEdit, actDel, actRestore,
-                            actHistory, actCutNodes, actPasteNodes, actPasteToRoot, actShow,
-                            actToExcel, ActPrint, actDesign, actSaveToReg, actShowDeleted})
+    for (QAction *action :
+         {actRefresh, actAdd, actAddChild, actEdit, actDel, actRestore, actHistory, actCutNodes,
+          actPasteNodes, actPasteToRoot, actShow, actToExcel, ActPrint, actDesign, actDesignPanels,
+          actSaveToReg, actShowDeleted})
         tbMain->addAction(action);
     frame->addToolBar(Qt::TopToolBarArea, tbMain);
     tbSearch = new QToolBar(QStringLiteral("Панель поиска"), frame);
@@ -192,6 +207,22 @@ void TFormBrowser::CreateLayout()
                     actEdit->trigger();
             });
     connect(Dataset, &widgets::DatasetModel::chosenChanged, this, &TFormBrowser::ChosenChanged);
+
+    // "Информация": the focused row as a record card, docked on the right of the tree.
+    panQuickInfo = new QDockWidget(QStringLiteral("Информация"), frame);
+    panQuickInfo->setObjectName(QStringLiteral("panQuickInfo"));
+    frmQuickInfo = new TFormQuickInfo(panQuickInfo);
+    frmQuickInfo->setObjectName(QStringLiteral("frmQuickInfo"));
+    panQuickInfo->setWidget(frmQuickInfo);
+    frame->addDockWidget(Qt::RightDockWidgetArea, panQuickInfo);
+    m_browseGrid = browseGridOf(tlMain);
+    frmQuickInfo->Attach(m_browseGrid.get(), Dataset);
+    connect(tlMain, &widgets::TreeList::currentRowChanged, frmQuickInfo,
+            &TFormQuickInfo::ShowCurrent);
+    connect(tlMain->view()->header(), &QHeaderView::sectionMoved, frmQuickInfo,
+            &TFormQuickInfo::RebuildRows);
+    connect(actQuickInfoAutoHeight, &QAction::triggered, frmQuickInfo,
+            &TFormQuickInfo::SetAutoHeight);
 
     panBottom = new QWidget(this);
     panBottom->setObjectName(QStringLiteral("panBottom"));
@@ -316,7 +347,7 @@ void TFormBrowser::BuildGrid()
         DictionaryQuery->isOpen() && DictionaryQuery->findField(QStringLiteral("Parent_ID"));
     tlMain->view()->setRootIsDecorated(tree);
     actAddChild->setVisible(tree);
-    panBottom->setVisible(m_mode == 1 || m_mode == 2);
+    UpdateBottomPanel();
     const bool fit = tlMain->view()->header()->count() < 5;
     actFitInTree->setChecked(fit);
     ApplyAutoWidth(fit);
@@ -328,6 +359,7 @@ void TFormBrowser::BuildGrid()
     }
     if (!fit)
         tlMain->view()->resizeColumnToContents(0);
+    frmQuickInfo->RebuildRows();
 }
 
 void TFormBrowser::ApplyAutoWidth(bool on)
@@ -426,7 +458,7 @@ void TFormBrowser::SetMode(int mode)
 {
     m_mode = mode;
     Dataset->setMode(mode);
-    panBottom->setVisible(mode == 1 || mode == 2);
+    UpdateBottomPanel();
     if (mode != 2 && mode != 3)
         FocusChanged();
     else
@@ -458,9 +490,9 @@ void TFormBrowser::UpdateActions()
     actAddChild->setEnabled(child && !deleted);
     actAddChild->setVisible(child);
     actTreeAutoHeight->setChecked(tlMain->view()->wordWrap());
-    actQuickInfoAutoHeight->setEnabled(false); // no quick-info panel yet
-    // Export, print and the designers come with their own windows.
-    for (QAction *action : {actToExcel, ActPrint, actDesign, actDesignPanels, actExtEdit})
+    actQuickInfoAutoHeight->setChecked(frmQuickInfo->AutoHeight());
+    // Export and print come with their own windows.
+    for (QAction *action : {actToExcel, ActPrint, actExtEdit})
         action->setEnabled(false);
     const bool chosen = m_mode != 1 || Chosen().FocusedId >= 0;
     actOK->setEnabled(m_mode != 0 && chosen);
@@ -471,6 +503,22 @@ void TFormBrowser::UpdateActions()
     actPasteToRoot->setEnabled(CutIds.GetCount() > 0);
     actSelectAll->setVisible(m_mode == 2 || m_mode == 3);
     ApplyRightsLock();
+}
+
+void TFormBrowser::DesignColumns()
+{
+    TFormDesigner designer(this);
+    designer.Load({tlMain->view(), tlMain->view()->header(), Dataset, {}});
+    runDialog(designer);
+    frmQuickInfo->RebuildRows();
+}
+
+// The panels live in the inner main window, which the panel walk does not enter from outside.
+void TFormBrowser::DesignPanels()
+{
+    TFormPanels panels(this);
+    panels.Fill(frame);
+    runDialog(panels);
 }
 
 void TFormBrowser::ShowId()
@@ -487,6 +535,7 @@ void TFormBrowser::ShowId()
     tlMain->view()->header()->moveSection(tlMain->view()->header()->visualIndex(0), 0);
     tlMain->view()->header()->resizeSection(0, 100);
     tlMain->locateId(current);
+    frmQuickInfo->RebuildRows();
 }
 
 QString TFormBrowser::LayoutKey() const
@@ -526,6 +575,7 @@ void TFormBrowser::LoadSettings()
     actFitInTree->setChecked(tlMain->view()->header()->count() > 0 &&
                              tlMain->view()->header()->sectionResizeMode(0) ==
                                  QHeaderView::Stretch);
+    frmQuickInfo->RebuildRows();
     UpdateActions();
 }
 
@@ -548,6 +598,20 @@ int TFormBrowser::ShowModal()
         LoadSettings();
     ApplyActionRights();
     return runDialog(*this);
+}
+
+// Docked in a tab the browser is no chooser: OK and Cancel belong to its modal window only.
+void TFormBrowser::UpdateBottomPanel()
+{
+    panBottom->setVisible((m_mode == 1 || m_mode == 2) && isWindow());
+}
+
+bool TFormBrowser::event(QEvent *event)
+{
+    const bool result = QDialog::event(event);
+    if (event->type() == QEvent::ParentChange)
+        UpdateBottomPanel();
+    return result;
 }
 
 void TFormBrowser::showEvent(QShowEvent *event)

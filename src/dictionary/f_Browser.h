@@ -9,7 +9,9 @@
 #include <functional>
 #include <memory>
 
+class IBrowseGrid;
 class QAction;
+class QDockWidget;
 class QLineEdit;
 class QMainWindow;
 class QPushButton;
@@ -17,6 +19,7 @@ class QToolBar;
 class TActionObjectLinker;
 class TDictionaryQuery;
 class TEditFormGenerator;
+class TFormQuickInfo;
 class TMetaTable;
 
 namespace widgets {
@@ -93,6 +96,8 @@ public:
     QToolBar *tbSearch;
     QLineEdit *edSearch;
     widgets::TreeList *tlMain;
+    QDockWidget *panQuickInfo;
+    TFormQuickInfo *frmQuickInfo;
     QWidget *panBottom;
     QPushButton *btnOK;
     QPushButton *btnCancel;
@@ -110,6 +115,7 @@ protected:
     // Reopens the query, goes to the row of id (else the first), refocuses in mode 1.
     void Reopen(qint64 id);
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void CreateActions();
@@ -125,6 +131,9 @@ private:
     bool HasChildren(int sourceRow) const;
     void ApplyAutoWidth(bool on);
     void ShowId();
+    void DesignColumns();
+    void DesignPanels();
+    void UpdateBottomPanel();
 
     // Data changes (f_BrowserEdit.cpp).
     void Add();
@@ -140,7 +149,8 @@ private:
 
     int m_mode = 0;
     bool m_filteringChosen = false;
-    QDialog *m_editForm = nullptr; // the dedicated edit form, when EditFormClass is set
+    std::unique_ptr<IBrowseGrid> m_browseGrid; // the tree as the quick info sees it
+    QDialog *m_editForm = nullptr;             // the dedicated edit form, when EditFormClass is set
 };
 
 // The browser of class T for a dictionary opened from the main window; a link column, when

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 class QWidget;
 class TMetaColumn;
@@ -103,5 +104,6 @@ private:
     void WriteValues();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    QList<QWidget *> m_generatedWidgets; // editors and labels made here, for resizing
+    QList<QWidget *> m_generatedWidgets;       // editors made here, for resizing
+    QList<QPointer<QLabel>> m_generatedLabels; // and their captions
 };

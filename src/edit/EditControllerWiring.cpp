@@ -198,28 +198,37 @@ void TEditController::PlaceGenerated(QWidget *editor, TMetaColumn *column, int n
     label->setObjectName(QStringLiteral("lbl") + column->Name);
     label->setToolTip(column->LocalName);
     label->move(20, top);
-    label->adjustSize();
-    if (label->width() > 145)
-        label->resize(145, label->height());
     label->show();
     m_generatedWidgets << editor;
+    m_generatedLabels << label;
 }
 
 // Generated editors keep their right edge 20 pixels from ExtControl's, like anchored controls.
+// They start at 170, or right of the widest caption as the font draws it when that is wider,
+// up to half the width; a caption that still does not fit is cut and shows its hint.
 void TEditController::FitGeneratedWidths()
 {
-    int width = ExtControl->width() - 190;
+    int right = ExtControl->width() - 20;
     if (QScrollArea *area = scrollAreaOf(ExtControl))
         if (area->verticalScrollBar()->isVisible())
-            width = area->width() - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 190;
+            right = area->width() - area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 20;
+    int widest = 0;
+    for (QLabel *label : m_generatedLabels)
+        if (label)
+            widest = qMax(widest, label->sizeHint().width());
+    const int left = qMax(170, qMin(20 + widest + 5, right / 2));
+    for (QLabel *label : m_generatedLabels)
+        if (label)
+            label->resize(qMin(label->sizeHint().width(), left - 25), label->sizeHint().height());
     for (QWidget *editor : m_generatedWidgets)
         if (editor)
-            editor->resize(qMax(width, 40), editor->height());
+            editor->setGeometry(left, editor->y(), qMax(right - left, 40), editor->height());
 }
 
 bool TEditController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ExtControl && event->type() == QEvent::Resize)
+    if (watched == ExtControl &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
         FitGeneratedWidths();
     return QObject::eventFilter(watched, event);
 }

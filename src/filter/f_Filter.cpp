@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
@@ -58,6 +59,9 @@ TFormFilter::TFormFilter(QWidget *parent) : QWidget(parent)
     vstTree->setHeaderHidden(true);
     vstTree->setModel(m_model);
     vstTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The editor on the right is the focused node's, however the node got the focus.
+    connect(vstTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { focusChanged(); });
     m_editorPanel = new QWidget(m_splitter);
     m_editorLayout = new QVBoxLayout(m_editorPanel);
     m_editorLayout->setContentsMargins(0, 0, 0, 0);

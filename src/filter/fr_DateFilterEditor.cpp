@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <vector>
@@ -114,6 +115,7 @@ void TFrameDateFilterEditor::build()
 
     edQuarter->installEventFilter(this);
     edMonth->installEventFilter(this);
+    fitCaptionWidths();
 
     connect(btnMonthUp, &QToolButton::clicked, this, [this] { stepMonth(1); });
     connect(btnMonthDown, &QToolButton::clicked, this, [this] { stepMonth(-1); });
@@ -141,6 +143,31 @@ void TFrameDateFilterEditor::build()
         m_period->IntervalEnd = readDate(edEnd);
         select(Period::Interval);
     });
+}
+
+void TFrameDateFilterEditor::fitCaptionWidths()
+{
+    int month = 0;
+    int quarter = 0;
+    const QFontMetrics metrics = edMonth->fontMetrics();
+    filter::DateFilterCondition probe;
+    for (int m = 1; m <= 12; ++m) {
+        probe.MonthStart = QDate(2000, m, 1);
+        probe.QuarterStart = probe.MonthStart;
+        month = qMax(month, metrics.horizontalAdvance(probe.MonthCaption()));
+        quarter = qMax(quarter, metrics.horizontalAdvance(probe.QuarterCaption()));
+    }
+    // The line edit's frame and its inner margins on both sides, and room for the cursor.
+    const int frame = 2 * edMonth->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    edMonth->setMinimumWidth(month + frame);
+    edQuarter->setMinimumWidth(quarter + frame);
+}
+
+void TFrameDateFilterEditor::changeEvent(QEvent *event)
+{
+    TFrameFilterEditor::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitCaptionWidths();
 }
 
 QDate TFrameDateFilterEditor::readDate(const QDateEdit *edit)

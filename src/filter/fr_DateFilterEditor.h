@@ -42,10 +42,13 @@ protected:
     TFrameDateFilterEditor(filter::DateFilterCondition *period, QWidget *parent);
     void showCondition() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     QGridLayout *periodGrid() const { return m_grid; }
 
 private:
     void build();
+    // The month and quarter boxes never cut their longest caption in the current font.
+    void fitCaptionWidths();
     void stepMonth(int months);
     void stepQuarter(int quarters);
     void setCurrent(filter::DateFilterCondition::Period period, bool on);

@@ -16,6 +16,7 @@ constexpr int labelLeft = 8;
 constexpr int editorLeft = 150;
 constexpr int rightMargin = 8;
 constexpr int rowGap = 6;
+constexpr int captionGap = 8;
 
 } // namespace
 
@@ -35,8 +36,39 @@ void THomeEditForm::Place(const QString &label, QWidget *editor, int height)
     editor->setGeometry(editorLeft, m_top, qMax(sbMain->width() - editorLeft - rightMargin, 80),
                         height);
     m_stretched << editor;
+    m_captions.append({text, editor});
     m_top += height + rowGap;
     sbMain->setMinimumHeight(m_top);
+    Arrange();
+}
+
+// The editors start right of the widest caption as the font draws it now, so that no caption
+// runs under its editor whatever font the theme gives.
+void THomeEditForm::Arrange()
+{
+    int widest = 0;
+    for (const auto &[label, editor] : m_captions) {
+        label->adjustSize();
+        widest = qMax(widest, label->width());
+    }
+    const int left = qMax(editorLeft, labelLeft + widest + captionGap);
+    int narrowest = 120; // what a stretched editor keeps at least
+    for (const auto &[label, editor] : m_captions) {
+        editor->move(left, editor->y());
+        if (!m_stretched.contains(editor))
+            narrowest = qMax(narrowest, editor->width());
+    }
+    // A wide caption widens the form rather than squeezing its editors.
+    const int needed = left + narrowest + rightMargin;
+    sbMain->setMinimumWidth(needed);
+    if (isVisible() && sbMain->width() < needed)
+        resize(width() + needed - sbMain->width(), height());
+    Stretch();
+}
+
+int THomeEditForm::EditorLeft() const
+{
+    return m_captions.isEmpty() ? editorLeft : m_captions.first().second->x();
 }
 
 QLineEdit *THomeEditForm::AddText(const QString &label, const QString &name)
@@ -99,9 +131,18 @@ void THomeEditForm::Stretch()
     }
 }
 
+void THomeEditForm::showEvent(QShowEvent *event)
+{
+    TFormEditTemplate::showEvent(event);
+    Arrange();
+}
+
 bool THomeEditForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == sbMain && event->type() == QEvent::Resize)
         Stretch();
+    if (watched == sbMain &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        Arrange();
     return TFormEditTemplate::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include "edit/f_EditTemplate.h"
 
 #include <QList>
+#include <QPair>
 
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,8 @@ class THomeEditForm : public TFormEditTemplate {
     Q_OBJECT
 public:
     explicit THomeEditForm(const QString &caption, QWidget *parent = nullptr);
+    // Where the editors start: right of the widest caption, never left of the designed place.
+    int EditorLeft() const;
 
 protected:
     QLineEdit *AddText(const QString &label, const QString &name);
@@ -28,11 +31,14 @@ protected:
     void AddSeparator();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Place(const QString &label, QWidget *editor, int height);
     void Stretch();
+    void Arrange();
 
     int m_top = 8;
     QList<QWidget *> m_stretched;
+    QList<QPair<QLabel *, QWidget *>> m_captions; // each caption with its editor
 };

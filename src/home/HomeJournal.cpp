@@ -89,8 +89,10 @@ void THomeJournal::ApplyDesign()
         if (index >= 0)
             sorted.insert(column.SortIndex, index);
     }
-    if (sorted.isEmpty())
+    // The designed sort is where a journal starts; later refreshes keep the user's sort.
+    if (sorted.isEmpty() || m_designSorted)
         return;
+    m_designSorted = true;
     const QList<int> columns = sorted.values();
     Grid()->sortByColumn(columns.first(), Qt::AscendingOrder);
     if (auto *model = qobject_cast<widgets::GroupingModel *>(Grid()->view()->model()))

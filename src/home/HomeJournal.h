@@ -30,6 +30,7 @@ protected:
 private:
     const home::TJournalDesign *m_design;
     bool m_shown = false;
+    bool m_designSorted = false;
 };
 
 // An item journal: lent rows coloured, give (F9) and take back (F10) first on the toolbar.

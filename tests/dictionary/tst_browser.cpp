@@ -1,5 +1,8 @@
 #include "BrowserFixture.h"
 #include "TestRunner.h"
+#include "browse/f_Designer.h"
+#include "browse/f_Panels.h"
+#include "browse/f_QuickInfo.h"
 #include "dictionary/f_BrowserRegistration.h"
 #include "edit/f_EditTemplate.h"
 #include "platform/settings/RegistryStore.h"
@@ -7,10 +10,13 @@
 #include "shell/dm_main.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_main.h"
+#include "widgets/RecordCard.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QtTest>
 
@@ -232,6 +238,73 @@ insert into tst_Wide (A, B, C, D, E) values ('один', 'два', 'три', 'ч
         narrow->show();
         QVERIFY(QTest::qWaitForWindowExposed(narrow.form.get()));
         QVERIFY(narrow->actFitInTree->isChecked());
+    }
+
+    // "Информация" is docked on the right and follows the focused row; "Настройка..." and
+    // "Панели..." open their dialogs over this tree and its panels.
+    void sideWindowsOfTheDictionary()
+    {
+        Fixture f;
+        RegistryStore().deleteKey(QStringLiteral("\\Software\\Veltar\\Forms\\Dictionary"));
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        b->resize(800, 400);
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b.form.get()));
+        QVERIFY(b->panQuickInfo->isVisible());
+        QCOMPARE(b->frame->dockWidgetArea(b->panQuickInfo), Qt::RightDockWidgetArea);
+        QCOMPARE(b->panQuickInfo->windowTitle(), QStringLiteral("Информация"));
+        widgets::RecordCard *card = b->frmQuickInfo->insQuickInfo;
+        QCOMPARE(card->lineCount(), 1);
+        QCOMPARE(card->captionAt(0), QStringLiteral("Название"));
+        QCOMPARE(card->valueAt(0), QStringLiteral("Книги"));
+        QVERIFY(b->LocateId(5));
+        QCOMPARE(card->valueAt(0), QStringLiteral("Музыка"));
+
+        QVERIFY(b->actDesign->isEnabled());
+        QVERIFY(b->actDesignPanels->isEnabled());
+        QVERIFY(b->tbMain->actions().contains(b->actDesignPanels));
+        QStringList listed;
+        f.answerDialogs([&listed](QDialog &dialog) {
+            auto *panels = qobject_cast<TFormPanels *>(&dialog);
+            if (!panels)
+                return int(QDialog::Rejected);
+            PanelListModel &model = *panels->panels();
+            for (int row = 0; row < model.rowCount(); ++row)
+                listed << model.index(row).data().toString();
+            if (!listed.isEmpty())
+                model.setData(model.index(0), Qt::Unchecked, Qt::CheckStateRole);
+            panels->btnOK->click();
+            return panels->result();
+        });
+        b->actDesignPanels->trigger();
+        QCOMPARE(listed, QStringList{QStringLiteral("Информация")});
+        QVERIFY(b->panQuickInfo->isHidden());
+
+        f.answerDialogs([](QDialog &dialog) {
+            auto *designer = qobject_cast<TFormDesigner *>(&dialog);
+            if (!designer)
+                return int(QDialog::Rejected);
+            DesignerModel &model = *designer->columns();
+            model.setData(model.index(0, 1), QStringLiteral("Справа"), Qt::EditRole);
+            designer->btnOK->click();
+            return designer->result();
+        });
+        b->actDesign->trigger();
+        QCOMPARE(b->Dataset->columnAlignment(0), 1); // right
+    }
+
+    // A chooser's OK/Отмена strip belongs to its own window, not to a docked one.
+    void okStripOnlyInAWindowOfItsOwn()
+    {
+        Fixture f;
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        b->SetMode(2);
+        QVERIFY(b->panBottom->isVisibleTo(b.form.get()));
+        QWidget tab;
+        b->setParent(&tab, Qt::Widget);
+        QVERIFY(!b->panBottom->isVisibleTo(b.form.get()));
+        b->setParent(nullptr, Qt::Window);
+        QVERIFY(b->panBottom->isVisibleTo(b.form.get()));
     }
 
     void searchFindsAndF3GoesOn()

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -43,6 +44,29 @@ private slots:
         QCOMPARE(GeneratedFormHeight(3, 1000), 157);
         QCOMPARE(GeneratedFormHeight(30, 900), 600);
         QVERIFY(form->EditController->DataLinkDefs.contains(QStringLiteral("Town_ID;cbTown_ID")));
+    }
+
+    // A caption wider than the designed 145 pixels moves the editors right instead of running
+    // under them; short captions keep the editors at 170.
+    void editorsStartRightOfTheWidestCaption()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral(
+            "update _objects set LocalName = 'Ширина полки в сантиметрах по внешнему краю' "
+            "where id = 9113"));
+        f.open(QStringLiteral("Полки"));
+        TFormEditTemplate *form = f.generate(0);
+        QVERIFY(form);
+        form->resize(900, form->height());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        auto *label = form->findChild<QLabel *>(QStringLiteral("lblWidth"));
+        QWidget *editor = f.editor<QWidget>(form, "edWidth");
+        QVERIFY(label && editor);
+        QCOMPARE(label->width(), label->sizeHint().width());
+        QVERIFY(label->x() + label->width() < editor->x());
+        QCOMPARE(f.editor<QWidget>(form, "edName")->x(), editor->x());
+        QVERIFY(editor->x() + editor->width() <= form->sbMain->width() - 20);
     }
 
     void generatorNeedsAnOpenDataset()

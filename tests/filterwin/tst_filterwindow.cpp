@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 using filterwintest::Fixture;
 
@@ -150,6 +151,36 @@ private slots:
         QCOMPARE(f.filter->SecondEditor(), f.node({"Человек"})->Editor);
         f.filter->FocusNode(f.node({"Человек", "ФИО"}));
         QVERIFY(!f.filter->SecondPanelShown());
+    }
+
+    // A click on a caption or a key in the tree shows that node's editor, not only a tick.
+    void editorFollowsTheFocusedNode()
+    {
+        Fixture f;
+        f.filter->resize(600, 400);
+        f.filter->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.filter.get()));
+        TFilterNode *fio = f.node({"Человек", "ФИО"});
+        TFilterNode *address = f.node({"Человек", "Адрес"});
+        QVERIFY(fio && address);
+        QTreeView *tree = f.filter->Tree();
+        f.filter->FocusNode(fio);
+        QVERIFY(fio->Editor->isVisibleTo(f.filter.get()));
+
+        const QRect rect = tree->visualRect(f.filter->Model()->IndexOf(address));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.right() - 4, rect.center().y()));
+        QCOMPARE(f.filter->FocusedNode(), address);
+        QVERIFY(!address->Checked);
+        QVERIFY(address->Editor->isVisibleTo(f.filter.get()));
+        QVERIFY(!fio->Editor->isVisibleTo(f.filter.get()));
+
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Up);
+        TFilterNode *above = f.filter->FocusedNode();
+        QVERIFY(above && above != address);
+        QVERIFY(above->Editor->isVisibleTo(f.filter.get()));
+        QVERIFY(!address->Editor->isVisibleTo(f.filter.get()));
     }
 
     void columnSwitchAndSettings()

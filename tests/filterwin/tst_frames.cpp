@@ -14,6 +14,7 @@
 
 #include "filter/ConditionText.h"
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -158,6 +160,36 @@ private slots:
                   "( /*mc20240401*/[Table_0].[DateOut] >= CDate('01.04.2024') and "
                   "[Table_0].[DateOut] < CDate('01.05.2024') )");
         QVERIFY(b.cbMonthCurrent->isChecked());
+    }
+
+    // Squeezed to its minimum, in the usual font and a larger one, the frame still shows every
+    // month and quarter caption whole.
+    void dateCaptionsAreNotCut()
+    {
+        TFrameDateFilterEditor single(nullptr, today);
+        TFrameMultiDateFilterEditor several(nullptr, today);
+        for (TFrameDateFilterEditor *frame :
+             std::initializer_list<TFrameDateFilterEditor *>{&single, &several}) {
+            for (const qreal scale : {1.0, 1.6}) {
+                QFont font = QApplication::font();
+                font.setPointSizeF(font.pointSizeF() * scale);
+                frame->setFont(font);
+                frame->show();
+                frame->resize(frame->minimumSizeHint());
+                QVERIFY(QTest::qWaitForWindowExposed(frame));
+                QCoreApplication::processEvents();
+                for (QLineEdit *edit : {frame->edMonth, frame->edQuarter}) {
+                    const int frameWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+                    const int room = edit->width() - 2 * frameWidth - 4;
+                    for (int step = 0; step < 12; ++step) {
+                        (edit == frame->edMonth ? frame->btnMonthUp : frame->btnQuarterUp)->click();
+                        QVERIFY2(edit->fontMetrics().horizontalAdvance(edit->text()) <= room,
+                                 qPrintable(edit->text()));
+                    }
+                }
+            }
+            frame->hide();
+        }
     }
 
     void severalDatesFrame()

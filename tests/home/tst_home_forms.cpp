@@ -11,6 +11,7 @@
 #include "home/f_VideoEdit.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +94,40 @@ private slots:
         QCOMPARE(row.value(QStringLiteral("Dop")).toString(),
                  QStringLiteral("Первое издание\nс иллюстрациями"));
         QCOMPARE(row.value(QStringLiteral("Creator")).toInt(), 1);
+    }
+
+    // No caption runs under its editor nor is cut, in the theme's font and in a larger one.
+    void captionsFitBesideTheirEditors()
+    {
+        std::vector<std::unique_ptr<THomeEditForm>> forms;
+        forms.emplace_back(new TFormBooksEdit);
+        forms.emplace_back(new TFormAudioEdit);
+        forms.emplace_back(new TFormVideoEdit);
+        forms.emplace_back(new TFormOtherEdit);
+        forms.emplace_back(new TFormOutEdit);
+        for (const auto &form : forms) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            for (const qreal scale : {1.0, 1.6}) {
+                QFont font = QApplication::font();
+                font.setPointSizeF(font.pointSizeF() * scale);
+                form->setFont(font);
+                const QList<QLabel *> labels = form->findChildren<QLabel *>();
+                int checked = 0;
+                for (const QLabel *label : labels) {
+                    const QWidget *editor = label->buddy();
+                    if (!editor)
+                        continue;
+                    ++checked;
+                    const QString what = form->objectName() + QLatin1Char(' ') + label->text();
+                    QVERIFY2(label->x() + label->width() < editor->x(), qPrintable(what));
+                    QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(what));
+                    QVERIFY2(editor->x() + editor->width() <= editor->parentWidget()->width(),
+                             qPrintable(what));
+                }
+                QVERIFY(checked >= 2);
+            }
+        }
     }
 
     void bookNameIsRequired()

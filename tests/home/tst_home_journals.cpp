@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -92,6 +93,35 @@ private slots:
             QVERIFY(
                 qobject_cast<TFormOther *>(TFormMainTemplate::pageForm(window.pcMain->widget(3))));
         }
+        for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(action));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    // The books journal picks many rows, but only a modal chooser carries OK and Cancel.
+    void okStripOnlyWhenTheJournalIsAWindow()
+    {
+        Fixture f;
+        TdmHome module;
+        RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
+        RegisterHomeJournals();
+        {
+            TFormMain window;
+            window.show();
+            auto *books =
+                qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0)));
+            QVERIFY(books);
+            QCOMPARE(books->Mode(), 2);
+            QVERIFY(!books->panBottom->isVisibleTo(books));
+            QWidget *page = window.pcMain->widget(0);
+            books->setParent(nullptr, Qt::Window);
+            QVERIFY(books->panBottom->isVisibleTo(books));
+            books->setParent(page, Qt::Widget);
+            page->layout()->addWidget(books);
+            QVERIFY(!books->panBottom->isVisibleTo(books));
+        }
+        TFormBooks chooser;
+        QVERIFY(chooser.panBottom->isVisibleTo(&chooser));
         for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
             JournalForms::unregisterFactory(QString::fromLatin1(action));
         DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
@@ -212,6 +242,16 @@ private slots:
         location.Grid()->sortByColumn(
             location.Dataset()->columnOfField(QStringLiteral("People_ID*FIO")), Qt::AscendingOrder);
         QVERIFY(model->thenByColumns().isEmpty());
+        // A refresh, as applying a filter does, keeps the sort the user chose.
+        const int people = location.Dataset()->columnOfField(QStringLiteral("People_ID*FIO"));
+        location.Grid()->header()->setSortIndicator(people, Qt::DescendingOrder);
+        const QList<qint64> userOrder = displayedIds(location);
+        location.Filter->RefreshFilter();
+        location.Refresh();
+        QCOMPARE(location.Grid()->header()->sortIndicatorSection(), people);
+        QCOMPARE(location.Grid()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(model->sortColumn(), people);
+        QCOMPARE(displayedIds(location), userOrder);
     }
 
     // The memo "Дополнительная информация" shows its first 1024 characters in the grid; the
