@@ -40,6 +40,8 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
         option->backgroundBrush = *style.background;
     if (style.foreground)
         option->palette.setColor(QPalette::Text, *style.foreground);
+    else if (style.background)
+        option->palette.setColor(QPalette::Text, ReadableTextOn(*style.background));
     if (style.font)
         option->font = *style.font;
 }

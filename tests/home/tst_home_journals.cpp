@@ -12,6 +12,7 @@
 #include "home/f_video.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/ThemeSwitcher.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_dm_home.h"
@@ -54,6 +55,30 @@ QList<qint64> displayedIds(THomeJournal &journal)
     }
     return ids;
 }
+
+// The view index of a data row, found by its id, in the column of that caption.
+QModelIndex cellOf(THomeJournal &journal, qint64 id, const QString &caption)
+{
+    auto *model = qobject_cast<widgets::GroupingModel *>(journal.Grid()->view()->model());
+    const int column = columnOf(journal.Dataset(), caption);
+    if (!model || column < 0)
+        return {};
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int source = model->sourceRow(model->index(row, 0));
+        if (source >= 0 && journal.Dataset()->idAt(source) == id)
+            return model->index(row, column);
+    }
+    return {};
+}
+
+// What the grid shows in that cell, its border left out.
+QImage cellImage(THomeJournal &journal, const QModelIndex &index)
+{
+    QAbstractItemView *view = journal.Grid()->view();
+    view->viewport()->repaint();
+    return view->viewport()->grab(view->visualRect(index).adjusted(2, 2, -2, -2)).toImage();
+}
+
 } // namespace
 
 class TestHomeJournals : public QObject {
@@ -95,6 +120,37 @@ private slots:
         for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
             JournalForms::unregisterFactory(QString::fromLatin1(action));
         DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    // A lent row keeps its sky blue in the dark theme, and its text turns dark on it.
+    void lentRowsReadableInTheDarkTheme()
+    {
+        Fixture f;
+        TdmHome module;
+        f.lend(home::KindBooks, 1, 2, -2);
+        tbxSwitcher().applyTheme(QStringLiteral("Nocturne"));
+        TFormBooks books;
+        books.resize(900, 500);
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        books.Refresh();
+        QVERIFY(books.Grid()->locateId(3));
+        const QModelIndex lent = cellOf(books, 1, QStringLiteral("Название"));
+        QVERIFY(lent.isValid());
+        // The text only: the first column starts with the tick picture.
+        const QImage cell = cellImage(books, lent);
+        const QImage image = cell.copy(20, 0, cell.width() - 20, cell.height());
+        tbxSwitcher().applyTheme(ThemeSwitcher::defaultThemeName());
+        int darkest = 255;
+        bool sky = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                darkest = qMin(darkest, pixel.lightness());
+                sky = sky || pixel == home::LentColour();
+            }
+        QVERIFY(sky);
+        QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
     }
 
     void giveAndTakeBackFromTheBooksJournal()
