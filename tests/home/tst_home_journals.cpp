@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -151,6 +152,78 @@ private slots:
             }
         QVERIFY(sky);
         QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
+    }
+
+    // Every journal's rows are one height, a line of the font with room below it, whether
+    // the journal wraps its text or not.
+    void oneRowHeightInEveryJournal()
+    {
+        Fixture f;
+        TdmHome module;
+        f.connection.execute(QStringLiteral(
+            "insert into hl_Audio (id, Solution) values (1, 'Времена года'); "
+            "insert into hl_Video (id, Solution) values (1, 'Солярис'); "
+            "insert into hl_Other (id, Name) values (1, 'Зонт')"));
+        f.lend(home::KindAudio, 1, 2, -2);
+        TFormBooks books;
+        TFormAudio audio;
+        TFormVideo video;
+        TFormOther other;
+        TFormLocation location;
+        int height = -1;
+        for (THomeJournal *journal :
+             std::initializer_list<THomeJournal *>{&books, &audio, &video, &other, &location}) {
+            journal->resize(900, 400);
+            journal->show();
+            QVERIFY(QTest::qWaitForWindowExposed(journal));
+            journal->Refresh();
+            QAbstractItemView *view = journal->Grid()->view();
+            QVERIFY(view->model()->rowCount() > 0);
+            const int shown = view->visualRect(view->model()->index(0, 0)).height();
+            QVERIFY2(shown >= view->fontMetrics().lineSpacing() + 4,
+                     qPrintable(journal->objectName()));
+            if (height < 0)
+                height = shown;
+            QCOMPARE(shown, height);
+        }
+    }
+
+    // Two editions of a title stay told apart in a narrow column, and the whole title is the
+    // cell's tooltip.
+    void longTitlesCutInTheMiddle()
+    {
+        Fixture f;
+        TdmHome module;
+        const QString first = QStringLiteral("Собака Баскервилей (издание 1)");
+        const QString second = QStringLiteral("Собака Баскервилей (издание 2)");
+        f.connection.execute(
+            QStringLiteral("update hl_Books set Name = '%1' where id = 1").arg(first));
+        TFormBooks books;
+        books.resize(900, 500);
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        books.Grid()->setAutoWidth(false);
+        QVERIFY(books.Grid()->autoHeight()); // the journal wraps its text
+        QVERIFY(books.Grid()->locateId(3));
+        QModelIndex cell = cellOf(books, 1, QStringLiteral("Название"));
+        QVERIFY(cell.isValid());
+        books.Grid()->header()->resizeSection(
+            cell.column(), books.fontMetrics().horizontalAdvance(first) * 2 / 3);
+        const QImage before = cellImage(books, cell);
+
+        QAbstractItemView *view = books.Grid()->view();
+        const QPoint inside = view->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, inside, view->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::text(), first);
+        QToolTip::hideText();
+
+        f.connection.execute(
+            QStringLiteral("update hl_Books set Name = '%1' where id = 1").arg(second));
+        books.Refresh();
+        QVERIFY(books.Grid()->locateId(3));
+        cell = cellOf(books, 1, QStringLiteral("Название"));
+        QVERIFY(before != cellImage(books, cell));
     }
 
     void giveAndTakeBackFromTheBooksJournal()
