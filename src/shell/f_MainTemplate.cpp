@@ -305,7 +305,7 @@ void TFormMainTemplate::about()
 
 void TFormMainTemplate::selectTheme()
 {
-    ChooseTheme(tbxSwitcher());
+    ChooseTheme(tbxSwitcher(), {}, this);
 }
 
 void TFormMainTemplate::openMakerSite()

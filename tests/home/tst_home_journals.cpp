@@ -123,6 +123,40 @@ private slots:
         DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
     }
 
+    // "Показать удалённые" is found in the main window's actions menu with its keys shown,
+    // and running it from there brings the deleted rows in.
+    void showDeletedFromTheActionsMenu()
+    {
+        Fixture f;
+        TdmHome module;
+        RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
+        RegisterHomeJournals();
+        f.connection.execute(QStringLiteral("update hl_Books set Del = 1 where id = 2"));
+        {
+            TFormMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *books = qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0)));
+            QVERIFY(books);
+            books->Refresh();
+            QVERIFY(!displayedIds(*books).contains(2));
+            QAction *shown = nullptr;
+            for (QAction *entry : window.tbiActions->actions())
+                if (entry->text() == QStringLiteral("Показать удалённые"))
+                    shown = entry;
+            QVERIFY(shown);
+            QCOMPARE(shown->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+            QVERIFY(shown->isShortcutVisibleInContextMenu());
+            QVERIFY(books->pmRegister->actions().contains(shown));
+            shown->trigger();
+            QVERIFY(shown->isChecked());
+            QVERIFY(displayedIds(*books).contains(2));
+        }
+        for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(action));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
     // A lent row keeps its sky blue in the dark theme, and its text turns dark on it.
     void lentRowsReadableInTheDarkTheme()
     {
