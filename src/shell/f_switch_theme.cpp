@@ -82,8 +82,7 @@ bool TFormSwitchTheme::finish(bool accepted)
     return false;
 }
 
-bool ChooseTheme(ThemeSwitcher &switcher, const std::function<int(QDialog &)> &run,
-                 QWidget *parent)
+bool ChooseTheme(ThemeSwitcher &switcher, const std::function<int(QDialog &)> &run, QWidget *parent)
 {
     TFormSwitchTheme dialog(switcher, parent);
     const int result = run ? run(dialog) : dialog.exec();

@@ -136,7 +136,8 @@ private slots:
             TFormMain window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            auto *books = qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0)));
+            auto *books =
+                qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0)));
             QVERIFY(books);
             books->Refresh();
             QVERIFY(!displayedIds(*books).contains(2));
@@ -194,10 +195,10 @@ private slots:
     {
         Fixture f;
         TdmHome module;
-        f.connection.execute(QStringLiteral(
-            "insert into hl_Audio (id, Solution) values (1, 'Времена года'); "
-            "insert into hl_Video (id, Solution) values (1, 'Солярис'); "
-            "insert into hl_Other (id, Name) values (1, 'Зонт')"));
+        f.connection.execute(
+            QStringLiteral("insert into hl_Audio (id, Solution) values (1, 'Времена года'); "
+                           "insert into hl_Video (id, Solution) values (1, 'Солярис'); "
+                           "insert into hl_Other (id, Name) values (1, 'Зонт')"));
         f.lend(home::KindAudio, 1, 2, -2);
         TFormBooks books;
         TFormAudio audio;
@@ -241,8 +242,8 @@ private slots:
         QVERIFY(books.Grid()->locateId(3));
         QModelIndex cell = cellOf(books, 1, QStringLiteral("Название"));
         QVERIFY(cell.isValid());
-        books.Grid()->header()->resizeSection(
-            cell.column(), books.fontMetrics().horizontalAdvance(first) * 2 / 3);
+        books.Grid()->header()->resizeSection(cell.column(),
+                                              books.fontMetrics().horizontalAdvance(first) * 2 / 3);
         const QImage before = cellImage(books, cell);
 
         QAbstractItemView *view = books.Grid()->view();

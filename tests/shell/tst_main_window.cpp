@@ -1,11 +1,11 @@
 #include "RecordingMessages.h"
 #include "TestRunner.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/ui/ThemeSwitcher.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_main.h"
 #include "shell/f_switch_theme.h"
-#include "platform/ui/ThemeSwitcher.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -14,8 +14,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -157,6 +157,16 @@ private slots:
         window.ActSelectTheme->trigger();
         QCOMPARE(parentSeen, &window);
         QCOMPARE(tbxSwitcher().currentTheme(), QStringLiteral("Nocturne"));
+        // The maker's name in the logo follows the theme's text colour.
+        QAction *logo = window.findChild<QAction *>(QStringLiteral("tbiPelkoBtn"));
+        QVERIFY(logo);
+        const QImage image = logo->icon().pixmap(QSize(177, 16)).toImage();
+        int lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 18; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 200)
+                    lightest = qMax(lightest, QColor(image.pixel(x, y)).lightness());
+        QVERIFY(lightest > 150);
         tbxSwitcher().applyTheme(QStringLiteral("Vandrel"));
         RegistryStore().deleteKey(themeSettingsKey());
     }

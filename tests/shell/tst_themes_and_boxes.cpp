@@ -14,14 +14,14 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 #include <QPainter>
-#include <QPushButton>
-#include <QStyleOptionViewItem>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -151,8 +151,7 @@ private slots:
                      qPrintable(name));
             QVERIFY2(shown.color(QPalette::ToolTipText) != shown.color(QPalette::ToolTipBase),
                      qPrintable(name));
-            QVERIFY2(shown.color(QPalette::Link) != shown.color(QPalette::Base),
-                     qPrintable(name));
+            QVERIFY2(shown.color(QPalette::Link) != shown.color(QPalette::Base), qPrintable(name));
             // What the user sees: the disabled caption is drawn lighter (or darker) than the
             // enabled one.
             const auto darkest = [](QWidget *button) {
@@ -194,8 +193,8 @@ private slots:
             option.state = QStyle::State_Enabled | QStyle::State_Off;
             {
                 QPainter painter(&image);
-                QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck,
-                                                     &option, &painter);
+                QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option,
+                                                     &painter);
             }
             int contrast = 0;
             const int base = palette.color(QPalette::Base).lightness();

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <memory>
 
@@ -27,10 +27,10 @@ void completePalette(QPalette &p, const QColor &disabledText, const QColor &inac
     placeholder.setAlpha(128);
     p.setColor(QPalette::PlaceholderText, placeholder);
 
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                     QPalette::HighlightedText, QPalette::ToolTipText,
-                                     QPalette::PlaceholderText, QPalette::Link,
-                                     QPalette::LinkVisited, QPalette::BrightText})
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText,
+          QPalette::ToolTipText, QPalette::PlaceholderText, QPalette::Link, QPalette::LinkVisited,
+          QPalette::BrightText})
         p.setColor(QPalette::Disabled, role, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Window));
     p.setColor(QPalette::Disabled, QPalette::Button, p.color(QPalette::Window));
