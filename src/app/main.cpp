@@ -2,6 +2,7 @@
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/RegisterHomeJournals.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
@@ -13,7 +14,9 @@ int main(int argc, char **argv)
 {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumbrel"));
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QLocale::setDefault(russian);
+    InstallQtTranslations(app, russian);
     WidgetMessages messages;
     installMessages(&messages);
 

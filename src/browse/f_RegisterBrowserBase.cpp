@@ -106,6 +106,8 @@ QAction *TFormRegisterBrowserBase::makeAction(const char *name, const QString &c
     if (!keys.isEmpty()) {
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // Menus are where a user learns the keys.
+        action->setShortcutVisibleInContextMenu(true);
         addAction(action);
     }
     if (!category.isEmpty())
@@ -311,6 +313,8 @@ void TFormRegisterBrowserBase::buildMenus()
     tbiTable->addActions({actLegend, actDesign});
     pmRegister->addSeparator();
     pmRegister->addActions({actDesignPanels, actShow, actToExcel, actToWord});
+    pmRegister->addSeparator();
+    pmRegister->addActions({actClearFilter, actIncludeDeleted});
 
     pmFooter = new QMenu(this);
     pmFooter->setObjectName(QStringLiteral("pmFooter"));
@@ -333,6 +337,9 @@ void TFormRegisterBrowserBase::buildMenus()
     pmActions->addActions({actAdd, actEdit, actDel});
     pmActions->addSeparator();
     pmActions->addAction(actRefresh);
+    // Deleted rows can be brought back only when they can be seen.
+    pmActions->addSeparator();
+    pmActions->addAction(actIncludeDeleted);
 }
 
 void TFormRegisterBrowserBase::wireActions()

@@ -23,7 +23,8 @@
 
 namespace {
 
-QPixmap makerLogo()
+// The name is written in the theme's text colour: a fixed dark one vanished on a dark theme.
+QPixmap makerLogo(const QColor &text)
 {
     QPixmap logo(177, 16);
     logo.fill(Qt::transparent);
@@ -32,7 +33,7 @@ QPixmap makerLogo()
     painter.setBrush(QColor(0x3d, 0x7a, 0xb8));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QRectF(1, 2, 12, 12));
-    painter.setPen(QColor(0x30, 0x30, 0x30));
+    painter.setPen(text);
     QFont font = painter.font();
     font.setPixelSize(12);
     font.setBold(true);
@@ -99,7 +100,11 @@ TFormMainTemplate::TFormMainTemplate(QWidget *parent) : QMainWindow(parent)
 
     tbxPelko = fixedToolBar(this, QStringLiteral("tbxPelko"));
     tbxPelko->setIconSize(QSize(177, 16));
-    auto *logoAction = tbxPelko->addAction(QIcon(makerLogo()), actPelko->text());
+    auto *logoAction = tbxPelko->addAction(
+        QIcon(makerLogo(QApplication::palette().color(QPalette::WindowText))), actPelko->text());
+    connect(&tbxSwitcher(), &ThemeSwitcher::themeChanged, logoAction, [logoAction] {
+        logoAction->setIcon(QIcon(makerLogo(QApplication::palette().color(QPalette::WindowText))));
+    });
     logoAction->setObjectName(QStringLiteral("tbiPelkoBtn"));
     connect(logoAction, &QAction::triggered, actPelko, &QAction::trigger);
     tbxPelko->hide();
@@ -305,7 +310,7 @@ void TFormMainTemplate::about()
 
 void TFormMainTemplate::selectTheme()
 {
-    ChooseTheme(tbxSwitcher());
+    ChooseTheme(tbxSwitcher(), {}, this);
 }
 
 void TFormMainTemplate::openMakerSite()

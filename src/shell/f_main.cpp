@@ -39,7 +39,7 @@ TFormMain::TFormMain(QWidget *parent) : TFormMainTemplate(parent)
 {
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Lumbrel"));
-    TBXOptions->menuAction()->setVisible(false);
+    // The settings menu stays: it is the only way to the theme dialog.
     pcMain->setTabWidth(0);
 
     tbiRegistre = new QMenu(QStringLiteral("Журналы"), menuLine);

@@ -82,9 +82,9 @@ bool TFormSwitchTheme::finish(bool accepted)
     return false;
 }
 
-bool ChooseTheme(ThemeSwitcher &switcher, const std::function<int(QDialog &)> &run)
+bool ChooseTheme(ThemeSwitcher &switcher, const std::function<int(QDialog &)> &run, QWidget *parent)
 {
-    TFormSwitchTheme dialog(switcher);
+    TFormSwitchTheme dialog(switcher, parent);
     const int result = run ? run(dialog) : dialog.exec();
     return dialog.finish(result == QDialog::Accepted);
 }

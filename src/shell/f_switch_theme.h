@@ -27,8 +27,9 @@ private:
     QString m_previous;
 };
 
-// Runs the theme dialog; `run` shows it modally (exec when not given).
-bool ChooseTheme(ThemeSwitcher &switcher, const std::function<int(QDialog &)> &run = {});
+// Runs the theme dialog over `parent`; `run` shows it modally (exec when not given).
+bool ChooseTheme(ThemeSwitcher &switcher, const std::function<int(QDialog &)> &run = {},
+                 QWidget *parent = nullptr);
 
 // The stored "DefaultThemeName" under \Software\Veltar, or "Vandrel" when none is stored
 // or the stored one is not known.

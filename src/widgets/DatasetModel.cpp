@@ -342,6 +342,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return *style.background;
         if (role == Qt::ForegroundRole && style.foreground)
             return *style.foreground;
+        if (role == Qt::ForegroundRole && style.background)
+            return ReadableTextOn(*style.background);
         if (role == Qt::FontRole && style.font)
             return *style.font;
         return {};

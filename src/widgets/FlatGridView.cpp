@@ -1,6 +1,7 @@
 #include "FlatGridView.h"
 
 #include "GridBehaviour.h"
+#include "GridDelegate.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -90,15 +91,8 @@ void FlatGridView::setRowHeight(int height)
 
 void FlatGridView::applyRowHeight()
 {
-    // One height for all rows, as a tree with uniform row heights takes from its first row.
-    int height = m_rowHeight;
-    if (height <= 0 && rowCount() > 0 && model()->columnCount(rootIndex()) > 0) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        const QModelIndex first = model()->index(0, 0, rootIndex());
-        height = itemDelegateForIndex(first)->sizeHint(option, first).height();
-    }
-    m_height = height > 0 ? height : fontMetrics().height() + 4;
+    // One height for all rows, the same as the tree's; wrapped text stays within it.
+    m_height = m_rowHeight > 0 ? m_rowHeight : DefaultRowHeight(this);
 }
 
 void FlatGridView::setWordWrap(bool on)

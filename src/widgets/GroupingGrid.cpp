@@ -652,7 +652,7 @@ void GroupingGrid::setAutoHeight(bool on)
 int GroupingGrid::rowHeight() const
 {
     auto *delegate = static_cast<GridDelegate *>(m_view->itemDelegate());
-    return delegate->rowHeight() > 0 ? delegate->rowHeight() : m_view->fontMetrics().height() + 4;
+    return delegate->rowHeight() > 0 ? delegate->rowHeight() : DefaultRowHeight(m_view);
 }
 
 void GroupingGrid::setRowHeight(int height)

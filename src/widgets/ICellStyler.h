@@ -13,6 +13,13 @@ struct CellStyle {
     std::optional<QFont> font;
 };
 
+// Text colour for a cell painted in a fixed colour: the theme's text colour is made for the
+// theme's base, and light text on a light row (or dark on dark) cannot be read.
+inline QColor ReadableTextOn(const QColor &background)
+{
+    return background.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
 // Colouring of cells by the grid's owner (journals colour lent or overdue rows).
 class ICellStyler {
 public:

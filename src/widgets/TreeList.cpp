@@ -1,6 +1,7 @@
 #include "TreeList.h"
 
 #include "DatasetModel.h"
+#include "GridDelegate.h"
 #include "GridFinder.h"
 #include "GridFooter.h"
 #include "SummaryCalc.h"
@@ -11,10 +12,34 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace widgets {
+
+namespace {
+
+// Rows as high as every other grid's, wrapped or not.
+class TreeListDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(DefaultRowHeight(static_cast<QWidget *>(parent())));
+        return size;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        FitTextToRow(option);
+    }
+};
+
+} // namespace
 
 TreeList::TreeList(QWidget *parent)
     : QWidget(parent), m_model(new TreeListModel(this)), m_view(new QTreeView(this)),
@@ -26,6 +51,7 @@ TreeList::TreeList(QWidget *parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
     m_view->setUniformRowHeights(true);
+    m_view->setItemDelegate(new TreeListDelegate(m_view));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_view->header()->setSectionsMovable(true);
@@ -244,7 +270,7 @@ void TreeList::setAutoHeight(bool on)
 
 int TreeList::rowHeight() const
 {
-    return m_view->fontMetrics().height() + 4;
+    return DefaultRowHeight(m_view);
 }
 
 } // namespace widgets

@@ -12,6 +12,7 @@
 #include "home/f_video.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/DialogRunner.h"
+#include "platform/ui/ThemeSwitcher.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_dm_home.h"
@@ -27,6 +28,7 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -55,6 +57,30 @@ QList<qint64> displayedIds(THomeJournal &journal)
     }
     return ids;
 }
+
+// The view index of a data row, found by its id, in the column of that caption.
+QModelIndex cellOf(THomeJournal &journal, qint64 id, const QString &caption)
+{
+    auto *model = qobject_cast<widgets::GroupingModel *>(journal.Grid()->view()->model());
+    const int column = columnOf(journal.Dataset(), caption);
+    if (!model || column < 0)
+        return {};
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const int source = model->sourceRow(model->index(row, 0));
+        if (source >= 0 && journal.Dataset()->idAt(source) == id)
+            return model->index(row, column);
+    }
+    return {};
+}
+
+// What the grid shows in that cell, its border left out.
+QImage cellImage(THomeJournal &journal, const QModelIndex &index)
+{
+    QAbstractItemView *view = journal.Grid()->view();
+    view->viewport()->repaint();
+    return view->viewport()->grab(view->visualRect(index).adjusted(2, 2, -2, -2)).toImage();
+}
+
 } // namespace
 
 class TestHomeJournals : public QObject {
@@ -125,6 +151,144 @@ private slots:
         for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
             JournalForms::unregisterFactory(QString::fromLatin1(action));
         DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    // "Показать удалённые" is found in the main window's actions menu with its keys shown,
+    // and running it from there brings the deleted rows in.
+    void showDeletedFromTheActionsMenu()
+    {
+        Fixture f;
+        TdmHome module;
+        RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
+        RegisterHomeJournals();
+        f.connection.execute(QStringLiteral("update hl_Books set Del = 1 where id = 2"));
+        {
+            TFormMain window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *books =
+                qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.pcMain->widget(0)));
+            QVERIFY(books);
+            books->Refresh();
+            QVERIFY(!displayedIds(*books).contains(2));
+            QAction *shown = nullptr;
+            for (QAction *entry : window.tbiActions->actions())
+                if (entry->text() == QStringLiteral("Показать удалённые"))
+                    shown = entry;
+            QVERIFY(shown);
+            QCOMPARE(shown->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
+            QVERIFY(shown->isShortcutVisibleInContextMenu());
+            QVERIFY(books->pmRegister->actions().contains(shown));
+            shown->trigger();
+            QVERIFY(shown->isChecked());
+            QVERIFY(displayedIds(*books).contains(2));
+        }
+        for (const char *action : {"actBooks", "actAudio", "actVideo", "actOther", "actLocation"})
+            JournalForms::unregisterFactory(QString::fromLatin1(action));
+        DictionaryForms::unregisterFactory(QStringLiteral("actPeople"));
+    }
+
+    // A lent row keeps its sky blue in the dark theme, and its text turns dark on it.
+    void lentRowsReadableInTheDarkTheme()
+    {
+        Fixture f;
+        TdmHome module;
+        f.lend(home::KindBooks, 1, 2, -2);
+        tbxSwitcher().applyTheme(QStringLiteral("Nocturne"));
+        TFormBooks books;
+        books.resize(900, 500);
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        books.Refresh();
+        QVERIFY(books.Grid()->locateId(3));
+        const QModelIndex lent = cellOf(books, 1, QStringLiteral("Название"));
+        QVERIFY(lent.isValid());
+        // The text only: the first column starts with the tick picture.
+        const QImage cell = cellImage(books, lent);
+        const QImage image = cell.copy(20, 0, cell.width() - 20, cell.height());
+        tbxSwitcher().applyTheme(ThemeSwitcher::defaultThemeName());
+        int darkest = 255;
+        bool sky = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                darkest = qMin(darkest, pixel.lightness());
+                sky = sky || pixel == home::LentColour();
+            }
+        QVERIFY(sky);
+        QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
+    }
+
+    // Every journal's rows are one height, a line of the font with room below it, whether
+    // the journal wraps its text or not.
+    void oneRowHeightInEveryJournal()
+    {
+        Fixture f;
+        TdmHome module;
+        f.connection.execute(
+            QStringLiteral("insert into hl_Audio (id, Solution) values (1, 'Времена года'); "
+                           "insert into hl_Video (id, Solution) values (1, 'Солярис'); "
+                           "insert into hl_Other (id, Name) values (1, 'Зонт')"));
+        f.lend(home::KindAudio, 1, 2, -2);
+        TFormBooks books;
+        TFormAudio audio;
+        TFormVideo video;
+        TFormOther other;
+        TFormLocation location;
+        int height = -1;
+        for (THomeJournal *journal :
+             std::initializer_list<THomeJournal *>{&books, &audio, &video, &other, &location}) {
+            journal->resize(900, 400);
+            journal->show();
+            QVERIFY(QTest::qWaitForWindowExposed(journal));
+            journal->Refresh();
+            QAbstractItemView *view = journal->Grid()->view();
+            QVERIFY(view->model()->rowCount() > 0);
+            const int shown = view->visualRect(view->model()->index(0, 0)).height();
+            QVERIFY2(shown >= view->fontMetrics().lineSpacing() + 4,
+                     qPrintable(journal->objectName()));
+            if (height < 0)
+                height = shown;
+            QCOMPARE(shown, height);
+        }
+    }
+
+    // Two editions of a title stay told apart in a narrow column, and the whole title is the
+    // cell's tooltip.
+    void longTitlesCutInTheMiddle()
+    {
+        Fixture f;
+        TdmHome module;
+        const QString first = QStringLiteral("Собака Баскервилей (издание 1)");
+        const QString second = QStringLiteral("Собака Баскервилей (издание 2)");
+        f.connection.execute(
+            QStringLiteral("update hl_Books set Name = '%1' where id = 1").arg(first));
+        TFormBooks books;
+        books.resize(900, 500);
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        books.Grid()->setAutoWidth(false);
+        QVERIFY(books.Grid()->autoHeight()); // the journal wraps its text
+        QVERIFY(books.Grid()->locateId(3));
+        QModelIndex cell = cellOf(books, 1, QStringLiteral("Название"));
+        QVERIFY(cell.isValid());
+        books.Grid()->header()->resizeSection(cell.column(),
+                                              books.fontMetrics().horizontalAdvance(first) * 2 / 3);
+        const QImage before = cellImage(books, cell);
+
+        QAbstractItemView *view = books.Grid()->view();
+        const QPoint inside = view->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, inside, view->viewport()->mapToGlobal(inside));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::text(), first);
+        QToolTip::hideText();
+
+        f.connection.execute(
+            QStringLiteral("update hl_Books set Name = '%1' where id = 1").arg(second));
+        books.Refresh();
+        QVERIFY(books.Grid()->locateId(3));
+        cell = cellOf(books, 1, QStringLiteral("Название"));
+        QVERIFY(before != cellImage(books, cell));
     }
 
     void giveAndTakeBackFromTheBooksJournal()

@@ -1,16 +1,21 @@
 #include "RecordingMessages.h"
 #include "TestRunner.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/ui/ThemeSwitcher.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_main.h"
+#include "shell/f_switch_theme.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -71,7 +76,8 @@ private slots:
         for (const char *name : {"actBooks", "actAudio", "actVideo", "actOther"})
             QVERIFY(action(window, name)->isChecked());
         QVERIFY(!action(window, "actLocation")->isChecked());
-        QVERIFY(!window.TBXOptions->menuAction()->isVisible());
+        // The settings menu is the way to the theme dialog.
+        QVERIFY(window.TBXOptions->menuAction()->isVisible());
     }
 
     void menusHoldEveryAction_data()
@@ -127,6 +133,42 @@ private slots:
                 owner = entry->menu();
         QVERIFY(owner);
         QVERIFY(owner->actions().contains(found));
+    }
+
+    // The theme action of the main window opens the dialog over the window; OK keeps the
+    // theme chosen there.
+    void themeDialogRunsFromTheMainWindow()
+    {
+        TFormMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        tbxSwitcher().applyTheme(QStringLiteral("Vandrel"));
+        QWidget *parentSeen = nullptr;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<TFormSwitchTheme *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            parentSeen = dialog->parentWidget();
+            const auto items =
+                dialog->list->findItems(QStringLiteral("Nocturne"), Qt::MatchExactly);
+            QVERIFY(!items.isEmpty());
+            dialog->list->setCurrentItem(items.first());
+            dialog->btnOK->click();
+        });
+        window.ActSelectTheme->trigger();
+        QCOMPARE(parentSeen, &window);
+        QCOMPARE(tbxSwitcher().currentTheme(), QStringLiteral("Nocturne"));
+        // The maker's name in the logo follows the theme's text colour.
+        QAction *logo = window.findChild<QAction *>(QStringLiteral("tbiPelkoBtn"));
+        QVERIFY(logo);
+        const QImage image = logo->icon().pixmap(QSize(177, 16)).toImage();
+        int lightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 18; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 200)
+                    lightest = qMax(lightest, QColor(image.pixel(x, y)).lightness());
+        QVERIFY(lightest > 150);
+        tbxSwitcher().applyTheme(QStringLiteral("Vandrel"));
+        RegistryStore().deleteKey(themeSettingsKey());
     }
 
     void journalActionTogglesItsTab()

@@ -1,6 +1,7 @@
 #include "TestRunner.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/ActionCategory.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/ThemeSwitcher.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/f_About.h"
@@ -11,9 +12,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -56,7 +64,10 @@ private slots:
         QCOMPARE(switcher.themeNames().first(), QStringLiteral("Vandrel"));
         ApplyDefaultTheme(switcher);
         QCOMPARE(switcher.currentTheme(), QStringLiteral("Vandrel"));
-        QCOMPARE(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+        // Themes draw through a proxy that mends check boxes on dark colours.
+        auto *proxy = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(proxy);
+        QCOMPARE(proxy->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     }
 
     void storedThemeApplied_data()
@@ -113,6 +124,86 @@ private slots:
         QCOMPARE(switcher.currentTheme(), QStringLiteral("Nocturne"));
         QCOMPARE(storedTheme(), QStringLiteral("Nocturne"));
         switcher.applyTheme(QStringLiteral("Vandrel"));
+    }
+
+    // Every theme draws disabled commands greyed and keeps a selection colour in an unfocused
+    // window; the colours reach the real widgets of the application.
+    void everyThemeHasACompletePalette()
+    {
+        ThemeSwitcher switcher;
+        QWidget window;
+        auto *enabled = new QPushButton(QStringLiteral("Печать"), &window);
+        auto *disabled = new QPushButton(QStringLiteral("Экспорт в Excel"), &window);
+        disabled->setEnabled(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const QString &name : switcher.themeNames()) {
+            QVERIFY(switcher.applyTheme(name));
+            const QPalette shown = disabled->palette();
+            for (QPalette::ColorRole role :
+                 {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+                const int active = shown.color(QPalette::Active, role).lightness();
+                const int greyed = shown.color(QPalette::Disabled, role).lightness();
+                QVERIFY2(qAbs(active - greyed) >= 40, qPrintable(name));
+            }
+            QVERIFY2(shown.color(QPalette::Inactive, QPalette::Highlight) !=
+                         shown.color(QPalette::Inactive, QPalette::Base),
+                     qPrintable(name));
+            QVERIFY2(shown.color(QPalette::ToolTipText) != shown.color(QPalette::ToolTipBase),
+                     qPrintable(name));
+            QVERIFY2(shown.color(QPalette::Link) != shown.color(QPalette::Base), qPrintable(name));
+            // What the user sees: the disabled caption is drawn lighter (or darker) than the
+            // enabled one.
+            const auto darkest = [](QWidget *button) {
+                const QImage image = button->grab().toImage();
+                int found = 255;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        found = qMin(found, QColor(image.pixel(x, y)).lightness());
+                return found;
+            };
+            const auto lightest = [](QWidget *button) {
+                const QImage image = button->grab().toImage();
+                int found = 0;
+                for (int y = 2; y < image.height() - 2; ++y)
+                    for (int x = 2; x < image.width() - 2; ++x)
+                        found = qMax(found, QColor(image.pixel(x, y)).lightness());
+                return found;
+            };
+            if (shown.color(QPalette::Button).lightness() >= 128)
+                QVERIFY2(darkest(disabled) > darkest(enabled) + 30, qPrintable(name));
+            else
+                QVERIFY2(lightest(disabled) + 30 < lightest(enabled), qPrintable(name));
+        }
+        switcher.applyTheme(ThemeSwitcher::defaultThemeName());
+    }
+
+    // An unticked check box stands out from a dark base, in a tree and as a button.
+    void checkBoxesVisibleOnEveryTheme()
+    {
+        ThemeSwitcher switcher;
+        for (const QString &name : switcher.themeNames()) {
+            QVERIFY(switcher.applyTheme(name));
+            const QPalette palette = QApplication::palette();
+            QImage image(20, 20, QImage::Format_RGB32);
+            image.fill(palette.color(QPalette::Base));
+            QStyleOptionViewItem option;
+            option.palette = palette;
+            option.rect = QRect(2, 2, 14, 14);
+            option.state = QStyle::State_Enabled | QStyle::State_Off;
+            {
+                QPainter painter(&image);
+                QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &option,
+                                                     &painter);
+            }
+            int contrast = 0;
+            const int base = palette.color(QPalette::Base).lightness();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    contrast = qMax(contrast, qAbs(QColor(image.pixel(x, y)).lightness() - base));
+            QVERIFY2(contrast >= 60, qPrintable(name));
+        }
+        switcher.applyTheme(ThemeSwitcher::defaultThemeName());
     }
 
     void splashShowsVersionAndTitleThenCloses()
@@ -177,6 +268,29 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
         messages.endWait(); // unbalanced: nothing to restore, nothing else is touched
         QCOMPARE(messages.waitDepth(), 0);
+    }
+
+    // The question box of the program answers in Russian once Qt's translations are in.
+    void standardButtonsSpeakRussian()
+    {
+        if (QLibraryInfo::path(QLibraryInfo::TranslationsPath).isEmpty() ||
+            !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                           QStringLiteral("/qtbase_ru.qm")))
+            QSKIP("Qt's Russian translations are not installed (scripts/setup-deps.sh)");
+        QVERIFY(InstallQtTranslations(*qApp, QLocale(QLocale::Russian, QLocale::Russia)));
+        WidgetMessages messages;
+        QStringList shown;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton *button : box->buttons())
+                shown << button->text().remove(QLatin1Char('&'));
+            box->button(QMessageBox::No)->click();
+        });
+        QVERIFY(!messages.ask(QStringLiteral("Удаление"), QStringLiteral("Удалить?")));
+        shown.sort();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Да"), QStringLiteral("Нет")}));
+        qDeleteAll(qApp->findChildren<QTranslator *>());
     }
 
     void actionCategoryIsAProperty()

@@ -1,10 +1,43 @@
 #include "ThemeSwitcher.h"
 
 #include <QApplication>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
+
+#include <memory>
 
 namespace {
+
+// Fills every colour group: an unset group repeats the active colours, so disabled commands
+// would look enabled and an unfocused window would lose its selection colour.
+void completePalette(QPalette &p, const QColor &disabledText, const QColor &inactiveHighlight,
+                     bool dark)
+{
+    const QColor window = p.color(QPalette::Window);
+    p.setColor(QPalette::Light, dark ? window.lighter(160) : Qt::white);
+    p.setColor(QPalette::Midlight, dark ? window.lighter(130) : window.darker(108));
+    p.setColor(QPalette::Mid, dark ? window.lighter(115) : window.darker(130));
+    p.setColor(QPalette::Dark, dark ? window.darker(150) : window.darker(160));
+    p.setColor(QPalette::Shadow, dark ? QColor(0x0a, 0x0a, 0x0a) : QColor(0x50, 0x50, 0x50));
+    p.setColor(QPalette::BrightText, dark ? Qt::white : QColor(0xd0, 0x20, 0x20));
+    p.setColor(QPalette::LinkVisited, p.color(QPalette::Link).darker(dark ? 80 : 130));
+    QColor placeholder = p.color(QPalette::Text);
+    placeholder.setAlpha(128);
+    p.setColor(QPalette::PlaceholderText, placeholder);
+
+    for (QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText,
+          QPalette::ToolTipText, QPalette::PlaceholderText, QPalette::Link, QPalette::LinkVisited,
+          QPalette::BrightText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Base, p.color(QPalette::Window));
+    p.setColor(QPalette::Disabled, QPalette::Button, p.color(QPalette::Window));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, p.color(QPalette::Mid));
+    p.setColor(QPalette::Inactive, QPalette::Highlight, inactiveHighlight);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Text));
+}
 
 QPalette lightPalette()
 {
@@ -21,6 +54,7 @@ QPalette lightPalette()
     p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xfc, 0xe0));
     p.setColor(QPalette::ToolTipText, Qt::black);
     p.setColor(QPalette::Link, QColor(0x1a, 0x5a, 0xa8));
+    completePalette(p, QColor(0xa0, 0x9d, 0x96), QColor(0xc8, 0xd8, 0xea), false);
     return p;
 }
 
@@ -40,11 +74,34 @@ QPalette darkPalette()
     p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3d, 0x42));
     p.setColor(QPalette::ToolTipText, text);
     p.setColor(QPalette::Link, QColor(0x7f, 0xb4, 0xeb));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+    completePalette(p, QColor(0x78, 0x7a, 0x7e), QColor(0x3a, 0x4d, 0x62), true);
     return p;
 }
+
+// Fusion outlines check boxes in a darker shade of the window colour, which vanishes on a
+// dark base; there the outline is drawn from the text colour instead.
+class ThemeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if ((element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck) &&
+            option && option->palette.color(QPalette::Base).lightness() < 100) {
+            std::unique_ptr<QStyleOption> copy;
+            if (auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+                copy = std::make_unique<QStyleOptionViewItem>(*item);
+            else if (auto *button = qstyleoption_cast<const QStyleOptionButton *>(option))
+                copy = std::make_unique<QStyleOptionButton>(*button);
+            else
+                copy = std::make_unique<QStyleOption>(*option);
+            copy->palette.setColor(QPalette::Window, option->palette.color(QPalette::Text));
+            QProxyStyle::drawPrimitive(element, copy.get(), painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -85,8 +142,10 @@ bool ThemeSwitcher::applyTheme(const QString &name)
     if (!theme)
         return false;
     if (qApp && qobject_cast<QApplication *>(qApp)) {
-        if (QApplication::style()->name().compare(theme->style, Qt::CaseInsensitive) != 0)
-            QApplication::setStyle(QStyleFactory::create(theme->style));
+        auto *current = dynamic_cast<ThemeStyle *>(QApplication::style());
+        if (!current ||
+            current->baseStyle()->name().compare(theme->style, Qt::CaseInsensitive) != 0)
+            QApplication::setStyle(new ThemeStyle(QStyleFactory::create(theme->style)));
         // An unset palette means the style's own colours.
         QApplication::setPalette(theme->palette.resolveMask() == 0
                                      ? QApplication::style()->standardPalette()
