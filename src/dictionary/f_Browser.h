@@ -22,6 +22,7 @@ class TMetaTable;
 namespace widgets {
 class DatasetModel;
 class TreeList;
+class SearchNotice;
 } // namespace widgets
 
 // The window of one dictionary: a flat list or, over Parent_ID, a hierarchy. It adds, edits,
@@ -92,6 +93,7 @@ public:
     QToolBar *tbMain;
     QToolBar *tbSearch;
     QLineEdit *edSearch;
+    widgets::SearchNotice *SearchResult; // the bar's not-found state
     widgets::TreeList *tlMain;
     QWidget *panBottom;
     QPushButton *btnOK;

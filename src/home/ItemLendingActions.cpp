@@ -45,7 +45,8 @@ void TItemLendingActions::actGiveExecute()
     if (id < 0)
         return;
     try {
-        home::GiveItem(m_kind, id, Journal(), ChooseBorrower);
+        if (home::GiveItem(m_kind, id, Journal(), ChooseBorrower) == home::GiveOutcome::Given)
+            emit journalRowChanged();
     } catch (const std::exception &error) {
         ShowError(error);
     }
@@ -58,7 +59,8 @@ void TItemLendingActions::actBackExecute()
     if (id < 0)
         return;
     try {
-        home::TakeBack(m_kind, id, Journal());
+        if (home::TakeBack(m_kind, id, Journal()))
+            emit journalRowChanged();
     } catch (const std::exception &error) {
         ShowError(error);
     }
