@@ -12,9 +12,8 @@ SearchNotice::SearchNotice(QLineEdit *edit, QToolBar *bar)
 {
     m_label->setObjectName(QStringLiteral("lblNotFound"));
     m_label->setContentsMargins(6, 0, 6, 0);
-    QPalette red = m_label->palette();
-    red.setColor(QPalette::WindowText, QColor(192, 0, 0));
-    m_label->setPalette(red);
+    // A style sheet: the theme's palette would repaint a palette colour.
+    m_label->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
     // Right after the search text, where the eye is.
     QAction *next = nullptr;
     const QList<QAction *> actions = bar->actions();
