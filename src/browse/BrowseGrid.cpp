@@ -108,6 +108,18 @@ public:
     QString footerText(int column) const override { return m_grid->footerText(column); }
     bool footerVisible() const override { return m_grid->footerVisible(); }
     void setFooterVisible(bool on) override { m_grid->setFooterVisible(on); }
+    widgets::SummaryType groupSummary(int column) const override
+    {
+        return m_grid->groupSummary(column);
+    }
+    void setGroupSummary(int column, widgets::SummaryType type) override
+    {
+        m_grid->setGroupSummary(column, type);
+    }
+    void setSummaryMenuHandler(std::function<void(int, bool, const QPoint &)> handler) override
+    {
+        m_grid->setSummaryMenuHandler(std::move(handler));
+    }
 
 private:
     widgets::GroupingGrid *m_grid;
@@ -160,6 +172,10 @@ public:
     QString footerText(int column) const override { return m_tree->footerText(column); }
     bool footerVisible() const override { return m_tree->footerVisible(); }
     void setFooterVisible(bool on) override { m_tree->setFooterVisible(on); }
+    void setSummaryMenuHandler(std::function<void(int, bool, const QPoint &)> handler) override
+    {
+        m_tree->setSummaryMenuHandler(std::move(handler));
+    }
 
 private:
     widgets::TreeList *m_tree;

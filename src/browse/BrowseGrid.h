@@ -9,6 +9,7 @@
 class QAbstractItemView;
 class QHeaderView;
 class QModelIndex;
+class QPoint;
 class QWidget;
 
 namespace widgets {
@@ -65,6 +66,12 @@ public:
     virtual QString footerText(int column) const = 0;
     virtual bool footerVisible() const = 0;
     virtual void setFooterVisible(bool on) = 0;
+    // Group summary of a dataset column (grids that group; others have none).
+    virtual widgets::SummaryType groupSummary(int) const { return widgets::SummaryType::None; }
+    virtual void setGroupSummary(int, widgets::SummaryType) {}
+    // Who answers a right click on the footer or a group footer (the column is focused first).
+    virtual void setSummaryMenuHandler(
+        std::function<void(int column, bool forGroup, const QPoint &globalPos)> handler) = 0;
 };
 
 std::unique_ptr<IBrowseGrid> browseGridOf(widgets::GroupingGrid *grid);

@@ -32,9 +32,13 @@ void TFormQuickInfo::Attach(IBrowseGrid *grid, widgets::DatasetModel *dataset)
     m_connections.clear();
     m_grid = grid;
     m_dataset = dataset;
-    if (m_dataset)
+    if (m_dataset) {
         m_connections << connect(m_dataset, &QAbstractItemModel::modelReset, this,
                                  &TFormQuickInfo::onDatasetReset);
+        // A journal captions its columns after opening: the rows take the grid's captions.
+        m_connections << connect(m_dataset, &QAbstractItemModel::headerDataChanged, this,
+                                 &TFormQuickInfo::onDatasetReset);
+    }
     RebuildRows();
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/DatasetModel.h"
 #include "widgets/GridBehaviour.h"
 #include "widgets/RecordCard.h"
+#include "widgets/SearchNotice.h"
 
 #include <QAction>
 #include <QDialog>
@@ -205,6 +206,9 @@ void TFormRegisterBrowserBase::buildBars()
     tbxSearch->addActions({actFind, actFindNext});
     tbxSearch->addSeparator();
     tbxSearch->addActions({actByColumn, actReverse});
+    SearchResult = new widgets::SearchNotice(edSearch, tbxSearch);
+    // A row of its own: beside the tool bar it was squeezed to the text box alone.
+    insertToolBarBreak(tbxSearch);
     tbxSearch->hide();
 
     tbxFavorites = fixedBar(this, "tbxFavorites", QStringLiteral("Избранное"));
@@ -321,11 +325,14 @@ void TFormRegisterBrowserBase::buildMenus()
     pmFooter->addActions(
         {actSumGrid, actAvgGrid, actMaxGrid, actMinGrid, actCountGrid, actNoneGrid});
     connect(pmFooter, &QMenu::aboutToShow, this, [this] {
-        const int column = m_grid ? m_grid->view()->currentIndex().column() : -1;
-        const bool numeric = column >= 0 && m_dataset->isNumeric(column);
+        const int column = footerColumn();
+        const bool numeric =
+            column >= 0 && column < m_dataset->columnCount() && m_dataset->isNumeric(column);
         for (QAction *a : {actSumGrid, actAvgGrid, actMaxGrid, actMinGrid})
             a->setEnabled(numeric);
-        const auto type = column >= 0 ? m_grid->footerSummary(column) : widgets::SummaryType::None;
+        const auto type = column < 0                 ? widgets::SummaryType::None
+                          : m_footerGroupColumn >= 0 ? m_grid->groupSummary(column)
+                                                     : m_grid->footerSummary(column);
         QAction *byType[] = {actNoneGrid, actSumGrid,   actMinGrid,
                              actMaxGrid,  actCountGrid, actAvgGrid};
         for (int i = 0; i < 6; ++i)
@@ -450,6 +457,9 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
         if (child->metaObject()->className() == QByteArray("QShortcut"))
             child->setProperty("enabled", false);
     m_grid->setDataset(m_dataset);
+    m_grid->setSummaryMenuHandler([this](int column, bool forGroup, const QPoint &pos) {
+        ShowFooterMenu(column, forGroup, pos);
+    });
     frmQuickInfo->Attach(m_grid.get(), m_dataset);
     // The views of a grid share one selection model, so the current row has one signal.
     connect(m_grid->view()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -457,7 +467,19 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
     m_grid->setUpViews([this](QAbstractItemView *view) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint &pos) {
-            pmRegister->popup(view->viewport()->mapToGlobal(pos));
+            const QModelIndex cell = view->indexAt(pos);
+            const QPoint global = view->viewport()->mapToGlobal(pos);
+            // A group footer's cell gets the footer functions of its group summary.
+            if (cell.isValid() &&
+                cell.data(widgets::RowKindRole).toInt() == int(widgets::RowKind::GroupFooter)) {
+                const QModelIndex current = view->currentIndex();
+                if (current.isValid() && current.column() != cell.column())
+                    view->setCurrentIndex(current.siblingAtColumn(cell.column()));
+                ShowFooterMenu(cell.column(), true, global);
+                return;
+            }
+            m_footerGroupColumn = m_footerMenuColumn = -1;
+            pmRegister->popup(global);
         });
         connect(view, &QAbstractItemView::doubleClicked, this, [this] {
             if (m_grid->currentRow() >= 0 && actEdit->isEnabled())
@@ -739,17 +761,38 @@ void TFormRegisterBrowserBase::UpdateStatusBar()
 void TFormRegisterBrowserBase::Find(bool fromStart)
 {
     if (m_grid)
-        m_grid->find(edSearch->text(), actByColumn->isChecked(), actReverse->isChecked(),
-                     fromStart);
+        SearchResult->showResult(edSearch->text(),
+                                 m_grid->find(edSearch->text(), actByColumn->isChecked(),
+                                              actReverse->isChecked(), fromStart));
+}
+
+int TFormRegisterBrowserBase::footerColumn() const
+{
+    if (m_footerMenuColumn >= 0)
+        return m_footerMenuColumn;
+    return m_grid ? m_grid->view()->currentIndex().column() : -1;
+}
+
+void TFormRegisterBrowserBase::ShowFooterMenu(int column, bool forGroup, const QPoint &globalPos)
+{
+    if (!m_grid || column < 0)
+        return;
+    m_footerGroupColumn = forGroup ? column : -1;
+    m_footerMenuColumn = column;
+    pmFooter->popup(globalPos);
 }
 
 void TFormRegisterBrowserBase::SetFooterFunction(widgets::SummaryType type)
 {
-    const int column = m_grid ? m_grid->view()->currentIndex().column() : -1;
-    if (column < 0)
+    const int column = footerColumn();
+    if (!m_grid || column < 0)
         return;
     WaitCursor wait;
-    m_grid->setFooterSummary(column, type);
+    if (m_footerGroupColumn >= 0)
+        m_grid->setGroupSummary(column, type);
+    else
+        m_grid->setFooterSummary(column, type);
+    m_footerGroupColumn = m_footerMenuColumn = -1;
 }
 
 void TFormRegisterBrowserBase::DesignPanels()

@@ -44,6 +44,7 @@ class DbError;
 namespace widgets {
 class DatasetModel;
 class RecordCard;
+class SearchNotice;
 } // namespace widgets
 
 // The browse window of a register (journal): the register's rows in a grid a descendant
@@ -130,6 +131,8 @@ public:
     void SelectAll();
     void SetCurrentRecord();
     void Find(bool fromStart);
+    // pmFooter for a column's footer summary, or for its group summary (forGroup).
+    void ShowFooterMenu(int column, bool forGroup, const QPoint &globalPos);
     void SetFooterFunction(widgets::SummaryType type);
     // "История": the change history of the current record, modally.
     void ShowHistory();
@@ -176,6 +179,7 @@ public:
 
     QToolBar *tbxTool, *tbxSearch, *tbxFavorites;
     QLineEdit *edSearch;
+    widgets::SearchNotice *SearchResult; // the bar's not-found state
     QAction *tbiFavorites;
     QDockWidget *panFilter, *panQuickFilter, *panNotes, *panImages, *panQuickInfo;
     QWidget *panMain, *panGrid, *panBottom;
@@ -239,12 +243,18 @@ private:
     void deleteOne();
     void afterRowChange();
     void updateQuickInfo();
+    // The column pmFooter acts on: the group footer's column, else the focused column.
+    int footerColumn() const;
     QAction *addFavoriteButton(qint32 id, const QString &caption);
     void clearFavoriteButtons();
     void saveFavorites(class RegistryStore &store);
     void loadFavorites(class RegistryStore &store);
 
     widgets::DatasetModel *m_dataset = nullptr;
+    // The summary under the last right click: its column, and the column again when it was
+    // a group footer's (-1 otherwise).
+    int m_footerMenuColumn = -1;
+    int m_footerGroupColumn = -1;
     std::unique_ptr<IBrowseGrid> m_grid;
     std::unique_ptr<TEditFormGenerator> m_generator;
     std::unique_ptr<QDialog> m_editForm;

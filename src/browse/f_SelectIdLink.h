@@ -1,7 +1,10 @@
 #pragma once
 #include <QDialog>
 
+class QLineEdit;
 class QListWidget;
+class QPushButton;
+class QToolButton;
 class TMetaTable;
 
 namespace db {
@@ -21,5 +24,21 @@ public:
     // Chooses the row of that id; false when the list has none.
     bool Select(qint64 id);
 
+    // Typing focuses the first row containing the text (ignoring case); a character that
+    // would match nothing is taken back. Empty text focuses the first row.
+    void Find();
+    // The next (previous) row containing the text after the focused one, Down (Up) in the
+    // search text; "Не найдено" when there is none.
+    bool FindNext(bool forward);
+
     QListWidget *lstLinks;
+    QLineEdit *edSearch;
+    QPushButton *btnFind;
+    QToolButton *btnFindNext;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int nextMatch(int from, bool forward) const;
 };

@@ -16,6 +16,7 @@
 #include "shell/dm_main.h"
 #include "shell/f_Layout.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/SearchNotice.h"
 #include "widgets/TreeList.h"
 #include "widgets/TreeListModel.h"
 
@@ -126,8 +127,9 @@ void TFormBrowser::CreateActions()
     });
     connect(actHide, &QAction::triggered, this, [this] { tbSearch->hide(); });
     auto find = [this](bool fromStart) {
-        tlMain->find(edSearch->text(), actByColumn->isChecked(), actReverse->isChecked(),
-                     fromStart);
+        SearchResult->showResult(edSearch->text(),
+                                 tlMain->find(edSearch->text(), actByColumn->isChecked(),
+                                              actReverse->isChecked(), fromStart));
     };
     connect(actFind, &QAction::triggered, this, [find] { find(true); });
     connect(actFindNext, &QAction::triggered, this, [find] { find(false); });
@@ -191,6 +193,7 @@ void TFormBrowser::CreateLayout()
     tbSearch->addWidget(edSearch);
     for (QAction *action : {actFind, actFindNext, actByColumn, actReverse, actHide})
         tbSearch->addAction(action);
+    SearchResult = new widgets::SearchNotice(edSearch, tbSearch);
     frame->addToolBar(Qt::TopToolBarArea, tbSearch);
     tbSearch->hide();
     connect(edSearch, &QLineEdit::returnPressed, actFind, &QAction::trigger);
@@ -354,7 +357,8 @@ void TFormBrowser::BuildGrid()
     if (tlMain->model()->rowCount() > 0) {
         const QModelIndex first = tlMain->model()->index(0, 0);
         tlMain->view()->expand(first);
-        if (m_mode != 2 && m_mode != 3)
+        // A chooser of one row starts with nothing chosen: the user picks the row.
+        if (m_mode == 0)
             tlMain->view()->setCurrentIndex(first);
     }
     if (!fit)
@@ -424,8 +428,12 @@ void TFormBrowser::Reopen(qint64 id)
         return;
     }
     tlMain->refresh(id);
-    if (m_mode == 1)
+    if (m_mode == 1) {
+        // A refresh before any pick leaves the choice to the user.
+        if (id < 0)
+            tlMain->view()->setCurrentIndex(QModelIndex());
         FocusChanged();
+    }
     UpdateActions();
 }
 
@@ -459,6 +467,9 @@ void TFormBrowser::SetMode(int mode)
     m_mode = mode;
     Dataset->setMode(mode);
     UpdateBottomPanel();
+    // Nobody is chosen when choosing starts; OK waits for the user's own pick.
+    if (mode == 1)
+        tlMain->view()->setCurrentIndex(QModelIndex());
     if (mode != 2 && mode != 3)
         FocusChanged();
     else

@@ -25,6 +25,7 @@ class TMetaTable;
 namespace widgets {
 class DatasetModel;
 class TreeList;
+class SearchNotice;
 } // namespace widgets
 
 // The window of one dictionary: a flat list or, over Parent_ID, a hierarchy. It adds, edits,
@@ -95,6 +96,7 @@ public:
     QToolBar *tbMain;
     QToolBar *tbSearch;
     QLineEdit *edSearch;
+    widgets::SearchNotice *SearchResult; // the bar's not-found state
     widgets::TreeList *tlMain;
     QDockWidget *panQuickInfo;
     TFormQuickInfo *frmQuickInfo;

@@ -3,6 +3,7 @@
 #include "ItemLendingActions.h"
 #include "JournalDesigns.h"
 #include "JournalStyles.h"
+#include "browse/f_QuickInfo.h"
 #include "f_AudioEdit.h"
 #include "f_BooksEdit.h"
 #include "f_OtherEdit.h"
@@ -139,6 +140,19 @@ THomeItemJournal::THomeItemJournal(const QString &formClass, QWidget *parent)
             return std::nullopt;
         return people->Chosen().FocusedId;
     };
+    // The grid shows the re-read row at once: its holder and its colour.
+    // Grouped rows may change their group: those are read again.
+    connect(Lending, &TItemLendingActions::journalRowChanged, this, [this] {
+        if (!grdRegister->groupColumns().isEmpty()) {
+            const qint64 id = Grid()->currentId();
+            Refresh();
+            Grid()->locateId(id);
+            return;
+        }
+        if (Dataset() && Query()->isOpen())
+            Dataset()->rowChanged(Query()->recNo());
+        frmQuickInfo->ShowCurrent();
+    });
     QAction *first = tbxTool->actions().value(0);
     tbxTool->insertActions(first, {Lending->actGive, Lending->actBack});
     // Give and take back carry their text on the toolbar, the browser's own actions do not.

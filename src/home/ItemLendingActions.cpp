@@ -45,7 +45,9 @@ void TItemLendingActions::actGiveExecute()
     if (id < 0)
         return;
     try {
-        home::GiveItem(m_kind, id, Journal(), ChooseBorrower, Today);
+        if (home::GiveItem(m_kind, id, Journal(), ChooseBorrower, Today) ==
+            home::GiveOutcome::Given)
+            emit journalRowChanged();
     } catch (const std::exception &error) {
         ShowError(error);
     }
@@ -58,7 +60,8 @@ void TItemLendingActions::actBackExecute()
     if (id < 0)
         return;
     try {
-        home::TakeBack(m_kind, id, Journal(), Today);
+        if (home::TakeBack(m_kind, id, Journal(), Today))
+            emit journalRowChanged();
     } catch (const std::exception &error) {
         ShowError(error);
     }

@@ -31,6 +31,10 @@ public:
     void actBackExecute();
     void UpdateActions();
 
+signals:
+    // Give or take back wrote and the journal re-read its current row.
+    void journalRowChanged();
+
 private:
     qint64 CurrentId() const;
     qint32 m_kind;

@@ -176,8 +176,12 @@ bool LendItem(db::Connection &connection, qint32 kind, qint64 itemId, qint64 peo
     if (firstOpenRow(connection, kind, itemId))
         return false;
     db::Query insert(&connection);
-    insert.setSql(QStringLiteral("insert into hl_Out (People_ID, DateOut, Cat, Object_ID) "
-                                 "values (:people, :day, :cat, :item)"));
+    insert.setSql(QStringLiteral(
+        "insert into hl_Out (People_ID, DateOut, Cat, Object_ID, Creator, DateCreate, Editor, "
+        "DateEdit) values (:people, :day, :cat, :item, :user, :now, :user, :now)"));
+    // Bookkeeping as the edit controller keeps it for rows made through a form.
+    insert.setParam(QStringLiteral("user"), ConnectInfo.UserId);
+    insert.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
     insert.setParam(QStringLiteral("people"), peopleId);
     insert.setParam(QStringLiteral("day"), day);
     insert.setParam(QStringLiteral("cat"), kind);
@@ -204,7 +208,10 @@ bool CloseLending(db::Connection &connection, qint32 kind, qint64 itemId, const 
     if (!row)
         return false;
     db::Query update(&connection);
-    update.setSql(QStringLiteral("update hl_Out set DateFact = :day where id = :id"));
+    update.setSql(QStringLiteral(
+        "update hl_Out set DateFact = :day, Editor = :user, DateEdit = :now where id = :id"));
+    update.setParam(QStringLiteral("user"), ConnectInfo.UserId);
+    update.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
     update.setParam(QStringLiteral("day"), day);
     update.setParam(QStringLiteral("id"), *row);
     update.execSql();

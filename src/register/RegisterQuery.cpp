@@ -3,7 +3,6 @@
 #include "meta/SqlText.h"
 #include "platform/db/DbError.h"
 
-
 TRegisterQuery::TRegisterQuery(db::Connection *connection)
     : db::Query(connection), m_register(connection)
 {
@@ -105,7 +104,8 @@ void TRegisterQuery::BuildFields()
         field.Type = source.type();
         field.Caption = source.displayLabel();
         field.Visible = source.isVisible();
-        if (source.type() == db::FieldType::Float || source.type() == db::FieldType::BCD)
+        if (source.type() == db::FieldType::Float || source.type() == db::FieldType::Currency ||
+            source.type() == db::FieldType::BCD)
             field.DisplayFormat = QStringLiteral(",0.00");
         else if (db::isNumericType(source.type()))
             field.DisplayFormat = QStringLiteral(",0");
@@ -128,7 +128,8 @@ void TRegisterQuery::SetActive(bool active)
         throw db::DbError(QStringLiteral("Журнал не загружен: ") + m_localName);
     const TMetaRegisterTable *main = m_register.MainTable;
     QString head = sql();
-    const qsizetype marker = head.indexOf(WhereFilterMarker);
+    // The blank before the marker stays in the resync text.
+    const qsizetype marker = head.indexOf(WhereFilterMarker.mid(1));
     if (marker >= 0)
         head.truncate(marker);
     setDynamicProperty(QStringLiteral("Unique Table"), main->Name);

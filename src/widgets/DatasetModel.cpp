@@ -45,6 +45,12 @@ void DatasetModel::refresh()
     endResetModel();
 }
 
+void DatasetModel::rowChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 void DatasetModel::readFields()
 {
     m_fields.clear();
@@ -349,7 +355,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     }
     case Qt::DecorationRole: {
-        if (column != 0 || m_mode == 0)
+        // Choosing one row shows the choice as the focused row, never as a check mark.
+        if (column != 0 || m_mode == 0 || m_mode == 1)
             return {};
         const int state = stateImage(row);
         auto *self = const_cast<DatasetModel *>(this);

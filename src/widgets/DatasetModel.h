@@ -19,8 +19,9 @@ namespace widgets {
 // A table over an open query: one column per visible field in field order, captioned by the
 // field's label. Display texts follow the field's type and display format; the edit role
 // gives the raw value. Rows whose "Del" is true are drawn on silver. In modes 1 to 3 the
-// first column carries a state image: in mode 1 the row whose id is Chosen.FocusedId is
-// checked, in modes 2 and 3 the rows whose ids are in Chosen.
+// first column carries a state: in mode 1 the row whose id is Chosen.FocusedId (shown as
+// the focused row, without a picture), in modes 2 and 3 the rows whose ids are in Chosen
+// (shown as check marks).
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
     db::Query *query() const { return m_query; }
     // Re-reads the fields and rows after the query was reopened.
     void refresh();
+    // The query re-read one row in place: the views show its new values.
+    void rowChanged(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPainter>
 
 namespace widgets {
@@ -90,6 +91,25 @@ void GridFooter::contextMenuEvent(QContextMenuEvent *event)
     const int column = columnAt(event->pos().x());
     if (column >= 0)
         emit menuRequested(column, event->globalPos());
+}
+
+QMenu *makeSummaryMenu(QWidget *parent, bool numeric, SummaryType current,
+                       const std::function<void(SummaryType)> &apply)
+{
+    auto *menu = new QMenu(parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const std::pair<const char *, SummaryType> items[] = {
+        {"Сумма", SummaryType::Sum},        {"Среднее", SummaryType::Average},
+        {"Максимум", SummaryType::Max},     {"Минимум", SummaryType::Min},
+        {"Количество", SummaryType::Count}, {"Нет", SummaryType::None}};
+    for (const auto &[caption, type] : items) {
+        QAction *action = menu->addAction(QString::fromUtf8(caption));
+        action->setCheckable(true);
+        action->setChecked(type == current);
+        action->setEnabled(numeric || type == SummaryType::Count || type == SummaryType::None);
+        QObject::connect(action, &QAction::triggered, menu, [apply, t = type] { apply(t); });
+    }
+    return menu;
 }
 
 } // namespace widgets

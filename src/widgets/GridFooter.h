@@ -1,8 +1,11 @@
 #pragma once
+#include "GridRoles.h"
+
 #include <QWidget>
 #include <functional>
 
 class QHeaderView;
+class QMenu;
 
 namespace widgets {
 
@@ -36,5 +39,14 @@ private:
     std::function<QString(int)> m_source;
     int m_margin = 0;
 };
+
+// The footer function menu ("Сумма" … "Нет") for one summary: the current type checked,
+// the numeric functions only for a numeric column; choosing one calls apply. The menu
+// deletes itself when closed.
+QMenu *makeSummaryMenu(QWidget *parent, bool numeric, SummaryType current,
+                       const std::function<void(SummaryType)> &apply);
+
+// Who answers a right click on a summary: the column and whether it was a group footer.
+using SummaryMenuHandler = std::function<void(int column, bool forGroup, const QPoint &globalPos)>;
 
 } // namespace widgets

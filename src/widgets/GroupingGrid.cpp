@@ -51,6 +51,8 @@ GroupingGrid::GroupingGrid(QWidget *parent)
     m_flat->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_footer->setModel(m_model);
     m_footer->setLeftMargin(m_flat->frameWidth());
+    connect(m_footer, &GridFooter::menuRequested, this,
+            [this](int column, const QPoint &pos) { summaryMenuRequested(column, false, pos); });
 
     connect(m_panel, &GroupPanel::groupRequested, this,
             [this](int column, int level) { groupByColumn(column, level); });
@@ -88,7 +90,7 @@ void GroupingGrid::setUpView(QAbstractItemView *view, GridBehaviour *behaviour)
     connect(behaviour, &GridBehaviour::rangeChanged, this, &GroupingGrid::onRangeChanged);
     connect(behaviour, &GridBehaviour::footerMenuRequested, this,
             [this](const QModelIndex &cell, const QPoint &pos) {
-                footerMenu(cell.column(), true)->popup(pos);
+                summaryMenuRequested(cell.column(), true, pos);
             });
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
@@ -395,28 +397,34 @@ QString GroupingGrid::footerText(int column) const
 
 QMenu *GroupingGrid::footerMenu(int column, bool forGroup)
 {
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
     const bool numeric = m_dataset && column >= 0 && column < m_dataset->columnCount() &&
                          m_dataset->isNumeric(column);
     const SummaryType current = forGroup ? groupSummary(column) : footerSummary(column);
-    const std::pair<const char *, SummaryType> items[] = {
-        {"Сумма", SummaryType::Sum},        {"Среднее", SummaryType::Average},
-        {"Максимум", SummaryType::Max},     {"Минимум", SummaryType::Min},
-        {"Количество", SummaryType::Count}, {"Нет", SummaryType::None}};
-    for (const auto &[caption, type] : items) {
-        QAction *action = menu->addAction(QString::fromUtf8(caption));
-        action->setCheckable(true);
-        action->setChecked(type == current);
-        action->setEnabled(numeric || type == SummaryType::Count || type == SummaryType::None);
-        connect(action, &QAction::triggered, this, [this, column, forGroup, t = type] {
-            if (forGroup)
-                setGroupSummary(column, t);
-            else
-                setFooterSummary(column, t);
-        });
-    }
-    return menu;
+    return makeSummaryMenu(this, numeric, current, [this, column, forGroup](SummaryType type) {
+        if (forGroup)
+            setGroupSummary(column, type);
+        else
+            setFooterSummary(column, type);
+    });
+}
+
+void GroupingGrid::setSummaryMenuHandler(SummaryMenuHandler handler)
+{
+    m_summaryMenuHandler = std::move(handler);
+}
+
+void GroupingGrid::summaryMenuRequested(int column, bool forGroup, const QPoint &globalPos)
+{
+    if (column < 0)
+        return;
+    // The menu acts on the column under the click: it becomes the focused column.
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid() && current.column() != column)
+        m_view->setCurrentIndex(current.siblingAtColumn(column));
+    if (m_summaryMenuHandler)
+        m_summaryMenuHandler(column, forGroup, globalPos);
+    else
+        footerMenu(column, forGroup)->popup(globalPos);
 }
 
 void GroupingGrid::expandAll()

@@ -1,4 +1,5 @@
 #pragma once
+#include "GridFooter.h"
 #include "GridLayoutRecord.h"
 #include "GridRoles.h"
 #include "shell/f_Layout.h"
@@ -79,6 +80,10 @@ public:
     // The footer menu for a column (forGroup: the group summary item); its actions are
     // checked and enabled as for the column, choosing one sets the summary.
     QMenu *footerMenu(int column, bool forGroup);
+    // A right click on the footer or a group footer focuses that column and calls handler;
+    // without one the grid shows footerMenu.
+    void setSummaryMenuHandler(SummaryMenuHandler handler);
+    void summaryMenuRequested(int column, bool forGroup, const QPoint &globalPos);
     void expandAll();
     void collapseAll();
 
@@ -172,6 +177,7 @@ private:
     bool m_switching = false;
     bool m_inHeaderEvent = false;
     std::function<void(QAbstractItemView *)> m_viewSetup;
+    SummaryMenuHandler m_summaryMenuHandler;
     int m_dragColumn = -1;
     QPoint m_dragStart;
 };

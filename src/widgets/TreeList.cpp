@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -66,6 +67,17 @@ TreeList::TreeList(QWidget *parent)
     m_footer->setLeftMargin(m_view->frameWidth());
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
+    connect(m_footer, &GridFooter::menuRequested, this, [this](int column, const QPoint &pos) {
+        if (column < 0)
+            return;
+        const QModelIndex current = m_view->currentIndex();
+        if (current.isValid() && current.column() != column)
+            m_view->setCurrentIndex(current.siblingAtColumn(column));
+        if (m_summaryMenuHandler)
+            m_summaryMenuHandler(column, false, pos);
+        else
+            footerMenu(column)->popup(pos);
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { emit currentRowChanged(currentSourceRow()); });
 }
@@ -188,6 +200,19 @@ void TreeList::setFooterSummary(int column, SummaryType type)
     m_summary[size_t(column)] = type;
     m_ready[size_t(column)] = false;
     m_footer->update();
+}
+
+QMenu *TreeList::footerMenu(int column)
+{
+    const bool numeric = m_dataset && column >= 0 && column < m_dataset->columnCount() &&
+                         m_dataset->isNumeric(column);
+    return makeSummaryMenu(this, numeric, footerSummary(column),
+                           [this, column](SummaryType type) { setFooterSummary(column, type); });
+}
+
+void TreeList::setSummaryMenuHandler(SummaryMenuHandler handler)
+{
+    m_summaryMenuHandler = std::move(handler);
 }
 
 QString TreeList::footerText(int column) const

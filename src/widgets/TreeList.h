@@ -1,4 +1,5 @@
 #pragma once
+#include "GridFooter.h"
 #include "GridLayoutRecord.h"
 #include "GridRoles.h"
 #include "shell/f_Layout.h"
@@ -7,6 +8,7 @@
 #include <QWidget>
 #include <vector>
 
+class QMenu;
 class QTreeView;
 
 namespace widgets {
@@ -44,6 +46,11 @@ public:
     SummaryType footerSummary(int column) const override;
     void setFooterSummary(int column, SummaryType type) override;
     QString footerText(int column) const;
+    // The footer function menu of a column; choosing sets its footer summary.
+    QMenu *footerMenu(int column);
+    // A right click on the footer focuses that column and calls handler (forGroup false);
+    // without one the list shows footerMenu.
+    void setSummaryMenuHandler(SummaryMenuHandler handler);
 
     bool find(const QString &text, bool byColumn, bool upward, bool fromStart);
     // Every visible column gets (client width) / (number of visible columns).
@@ -82,6 +89,7 @@ private:
     mutable std::vector<QVariant> m_cache;
     mutable std::vector<bool> m_ready;
     bool m_autoHeight = false;
+    SummaryMenuHandler m_summaryMenuHandler;
 };
 
 } // namespace widgets

@@ -357,6 +357,37 @@ insert into _RegistersColumns (RegisterTable_ID, Column_ID, Visible, Ord) values
         query.SetQuickFilterTable(QStringLiteral("Люди"));
         QCOMPARE(query.QuickFilterTable(), QStringLiteral("Люди"));
     }
+
+    // A money column reads as money, and a filtered statement keeps the blank before the
+    // marker in its resync text.
+    void queryFormatsMoneyAndCutsResyncAtTheMarker()
+    {
+        LoadedCatalogue db;
+        RecordingMessages messages;
+        run(db.connection,
+            QStringLiteral("alter table r_Loans add column Price CURRENCY;\n"
+                           "insert into _objects (id, Parent_ID, Name, LocalName, "
+                           "ObjectsTypes_id) values (9018, 9001, 'Price', 'Цена', 2);\n"
+                           "insert into _columns (object_id, IsLink, IsCalc) values "
+                           "(9018, 0, 0);\n"
+                           "insert into _RegistersColumns (ID, RegisterTable_ID, Column_ID, "
+                           "Visible, Ord) values (9508, 901, 9018, -1, 8);"));
+        TRegisterQuery query(&db.connection);
+        query.Register().UserId = adminId;
+        query.SetLocalName(QStringLiteral("Выдача вещей"));
+        const auto price = std::find_if(
+            query.Fields().cbegin(), query.Fields().cend(),
+            [](const TRegisterField &field) { return field.FieldName == QStringLiteral("Price"); });
+        QVERIFY(price != query.Fields().cend());
+        QCOMPARE(price->Type, db::FieldType::Currency);
+        QCOMPARE(price->DisplayFormat, QStringLiteral(",0.00"));
+
+        const QString base = query.sql();
+        query.setSql(base + QStringLiteral(" where 'Filter'<>'' and [Table_0].Del = 0"));
+        query.SetActive(true);
+        QCOMPARE(query.dynamicProperty(QStringLiteral("Resync Command")),
+                 base + QStringLiteral("  where [Table_0].id = ?"));
+    }
 };
 
 LUMBREL_TEST(TestRegisterLoad)
