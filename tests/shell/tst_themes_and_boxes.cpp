@@ -152,6 +152,10 @@ private slots:
             QVERIFY2(shown.color(QPalette::ToolTipText) != shown.color(QPalette::ToolTipBase),
                      qPrintable(name));
             QVERIFY2(shown.color(QPalette::Link) != shown.color(QPalette::Base), qPrintable(name));
+            // The group panel's hint is drawn in BrightText on Dark.
+            QVERIFY2(qAbs(shown.color(QPalette::Active, QPalette::BrightText).lightness() -
+                          shown.color(QPalette::Active, QPalette::Dark).lightness()) >= 100,
+                     qPrintable(name));
             // What the user sees: the disabled caption is drawn lighter (or darker) than the
             // enabled one.
             const auto darkest = [](QWidget *button) {

@@ -21,7 +21,8 @@ void completePalette(QPalette &p, const QColor &disabledText, const QColor &inac
     p.setColor(QPalette::Mid, dark ? window.lighter(115) : window.darker(130));
     p.setColor(QPalette::Dark, dark ? window.darker(150) : window.darker(160));
     p.setColor(QPalette::Shadow, dark ? QColor(0x0a, 0x0a, 0x0a) : QColor(0x50, 0x50, 0x50));
-    p.setColor(QPalette::BrightText, dark ? Qt::white : QColor(0xd0, 0x20, 0x20));
+    // Drawn on Dark (the group panel), so it stays white on both.
+    p.setColor(QPalette::BrightText, Qt::white);
     p.setColor(QPalette::LinkVisited, p.color(QPalette::Link).darker(dark ? 80 : 130));
     QColor placeholder = p.color(QPalette::Text);
     placeholder.setAlpha(128);
