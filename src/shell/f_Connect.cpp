@@ -57,7 +57,9 @@ public:
 
 // Logins are compared by db::sameLogin, not by the engine, so the users are read in id order
 // and the login's row is the first that matches, the row the provider checked the password of.
-const QString LoginRowsSql = QStringLiteral("SELECT id, Login, Staff_ID FROM _Users ORDER BY id");
+// Deleted users never log in (the provider refuses them too).
+const QString LoginRowsSql =
+    QStringLiteral("SELECT id, Login, Staff_ID FROM _Users WHERE Del = 0 ORDER BY id");
 const QString LoginRightsSql =
     QStringLiteral("SELECT id, Login, Staff_ID, IsAdmin, Del FROM _Users ORDER BY id");
 

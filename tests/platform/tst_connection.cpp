@@ -45,6 +45,7 @@ const char *usersSchema = R"(
 create table _users (id INTEGER PRIMARY KEY, Login VARCHAR(50), PasswordHash TEXT,
   Del BOOLEAN DEFAULT 0);
 insert into _users (Login, PasswordHash) values ('Admin', NULL), ('Гость', '');
+insert into _users (Login, PasswordHash, Del) values ('Ушедший', NULL, -1);
 )";
 
 QByteArray readAll(const QString &path)
@@ -224,6 +225,8 @@ private slots:
                                                    << "x" << false;
         QTest::newRow("wildcards are no pattern") << "М%"
                                                   << "секрет 1" << false;
+        QTest::newRow("deleted user") << "Ушедший"
+                                      << "" << false;
     }
     void logins()
     {

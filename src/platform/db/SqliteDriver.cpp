@@ -297,7 +297,7 @@ void SqliteDriver::checkCatalogue(const QString &path)
 
 void SqliteDriver::checkLogin(const QString &login, const QString &password)
 {
-    bool hasTable = false, hasLogin = false, hasHash = false;
+    bool hasTable = false, hasLogin = false, hasHash = false, hasDel = false;
     {
         int offset = 0;
         auto info = prepare(QByteArrayLiteral("PRAGMA table_info(\"_users\")"), offset);
@@ -310,16 +310,20 @@ void SqliteDriver::checkLogin(const QString &login, const QString &password)
             hasLogin = hasLogin || column.compare(QLatin1String("Login"), Qt::CaseInsensitive) == 0;
             hasHash =
                 hasHash || column.compare(QLatin1String("PasswordHash"), Qt::CaseInsensitive) == 0;
+            hasDel = hasDel || column.compare(QLatin1String("Del"), Qt::CaseInsensitive) == 0;
         }
     }
     if (!hasTable || !hasLogin)
         return;
 
     // The login's row is found by the one rule of sameLogin, as the identification after the
-    // connection finds it; a login without a row is refused like a wrong password.
-    const QByteArray sql =
-        hasHash ? QByteArrayLiteral("SELECT Login, PasswordHash FROM _users ORDER BY id")
-                : QByteArrayLiteral("SELECT Login, NULL FROM _users ORDER BY id");
+    // connection finds it; a login without a row, or only a deleted one, is refused like a
+    // wrong password.
+    const QByteArray sql = QByteArrayLiteral("SELECT Login, ") +
+                           (hasHash ? QByteArrayLiteral("PasswordHash") : QByteArrayLiteral("NULL")) +
+                           QByteArrayLiteral(" FROM _users") +
+                           (hasDel ? QByteArrayLiteral(" WHERE Del = 0") : QByteArray()) +
+                           QByteArrayLiteral(" ORDER BY id");
     int offset = 0;
     auto query = prepare(sql, offset);
     RowStore rows;
