@@ -88,6 +88,11 @@ public:
     }
     void expandAll() override { m_grid->expandAll(); }
     void collapseAll() override { m_grid->collapseAll(); }
+    void toggleCheck(int sourceRow, bool) override
+    {
+        if (sourceRow >= 0)
+            m_grid->dataset()->toggleChecked(sourceRow);
+    }
     bool find(const QString &text, bool byColumn, bool upward, bool fromStart) override
     {
         return m_grid->find(text, byColumn, upward, fromStart);
@@ -157,6 +162,10 @@ public:
     }
     void expandAll() override { m_tree->expandAll(); }
     void collapseAll() override { m_tree->collapseAll(); }
+    void toggleCheck(int sourceRow, bool onlyThisRow) override
+    {
+        m_tree->toggleCheck(sourceRow, onlyThisRow);
+    }
     bool find(const QString &text, bool byColumn, bool upward, bool fromStart) override
     {
         return m_tree->find(text, byColumn, upward, fromStart);

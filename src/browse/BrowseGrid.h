@@ -47,6 +47,9 @@ public:
     virtual void focusFirstRow() = 0;
     virtual void expandAll() = 0;
     virtual void collapseAll() = 0;
+    // Flips the check of a dataset row; a tree carries it to the row's subtree unless
+    // onlyThisRow. Group rows have no dataset row and are never checked.
+    virtual void toggleCheck(int sourceRow, bool onlyThisRow) = 0;
 
     virtual bool find(const QString &text, bool byColumn, bool upward, bool fromStart) = 0;
     virtual double rangeSum() const { return 0; }

@@ -467,10 +467,10 @@ void TFormRegisterBrowserBase::ChangeLink(TMetaLink *link)
 
 void TFormRegisterBrowserBase::ToggleCheck(int sourceRow, bool onlyThisRow)
 {
-    if ((m_mode != 2 && m_mode != 3) || sourceRow < 0)
+    if ((m_mode != 2 && m_mode != 3) || sourceRow < 0 || !m_grid)
         return;
-    Q_UNUSED(onlyThisRow);
-    m_dataset->toggleChecked(sourceRow);
+    // The grid knows its rows: a tree list carries the check down the subtree.
+    m_grid->toggleCheck(sourceRow, onlyThisRow);
     UpdateActions();
 }
 
