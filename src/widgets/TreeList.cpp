@@ -86,6 +86,8 @@ TreeList::~TreeList() = default;
 
 void TreeList::setDataset(DatasetModel *dataset)
 {
+    // The handle stays safe to disconnect when the old dataset is already gone.
+    disconnect(m_datasetReset);
     m_dataset = dataset;
     m_model->setSourceModel(dataset);
     const int columns = m_model->columnCount();
@@ -95,8 +97,9 @@ void TreeList::setDataset(DatasetModel *dataset)
             m_summary[size_t(c)] = SummaryType::Sum;
     m_cache.assign(size_t(columns), QVariant());
     m_ready.assign(size_t(columns), false);
-    connect(dataset, &QAbstractItemModel::modelReset, this,
-            [this] { m_ready.assign(m_ready.size(), false); });
+    if (dataset)
+        m_datasetReset = connect(dataset, &QAbstractItemModel::modelReset, this,
+                                 [this] { m_ready.assign(m_ready.size(), false); });
     for (int c = 0; c < columns; ++c)
         m_view->header()->resizeSection(c, 150);
     if (m_model->rowCount() > 0)

@@ -82,6 +82,7 @@ private:
     void setSort(int, Qt::SortOrder) override {}
 
     DatasetModel *m_dataset = nullptr;
+    QMetaObject::Connection m_datasetReset;
     TreeListModel *m_model;
     QTreeView *m_view;
     GridFooter *m_footer;
