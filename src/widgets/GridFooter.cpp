@@ -2,6 +2,7 @@
 
 #include "GroupingModel.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -91,6 +92,21 @@ void GridFooter::contextMenuEvent(QContextMenuEvent *event)
     const int column = columnAt(event->pos().x());
     if (column >= 0)
         emit menuRequested(column, event->globalPos());
+}
+
+void requestSummaryMenu(QAbstractItemView *view, int column, bool forGroup,
+                        const QPoint &globalPos, const SummaryMenuHandler &handler,
+                        const std::function<QMenu *()> &ownMenu)
+{
+    if (column < 0)
+        return;
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid() && current.column() != column)
+        view->setCurrentIndex(current.siblingAtColumn(column));
+    if (handler)
+        handler(column, forGroup, globalPos);
+    else
+        ownMenu()->popup(globalPos);
 }
 
 QMenu *makeSummaryMenu(QWidget *parent, bool numeric, SummaryType current,

@@ -2,6 +2,9 @@
 #include "GridRoles.h"
 
 #include <QWidget>
+
+class QAbstractItemView;
+class QMenu;
 #include <functional>
 
 class QHeaderView;
@@ -48,5 +51,11 @@ QMenu *makeSummaryMenu(QWidget *parent, bool numeric, SummaryType current,
 
 // Who answers a right click on a summary: the column and whether it was a group footer.
 using SummaryMenuHandler = std::function<void(int column, bool forGroup, const QPoint &globalPos)>;
+
+// A right click on a summary acts on the column under it: that column becomes the focused
+// one, then the owner's handler answers, or the grid's own menu when it has none.
+void requestSummaryMenu(QAbstractItemView *view, int column, bool forGroup,
+                        const QPoint &globalPos, const SummaryMenuHandler &handler,
+                        const std::function<QMenu *()> &ownMenu);
 
 } // namespace widgets

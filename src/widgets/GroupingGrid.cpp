@@ -415,16 +415,8 @@ void GroupingGrid::setSummaryMenuHandler(SummaryMenuHandler handler)
 
 void GroupingGrid::summaryMenuRequested(int column, bool forGroup, const QPoint &globalPos)
 {
-    if (column < 0)
-        return;
-    // The menu acts on the column under the click: it becomes the focused column.
-    const QModelIndex current = m_view->currentIndex();
-    if (current.isValid() && current.column() != column)
-        m_view->setCurrentIndex(current.siblingAtColumn(column));
-    if (m_summaryMenuHandler)
-        m_summaryMenuHandler(column, forGroup, globalPos);
-    else
-        footerMenu(column, forGroup)->popup(globalPos);
+    requestSummaryMenu(m_view, column, forGroup, globalPos, m_summaryMenuHandler,
+                       [&] { return footerMenu(column, forGroup); });
 }
 
 void GroupingGrid::expandAll()

@@ -68,15 +68,8 @@ TreeList::TreeList(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer,
             qOverload<>(&QWidget::update));
     connect(m_footer, &GridFooter::menuRequested, this, [this](int column, const QPoint &pos) {
-        if (column < 0)
-            return;
-        const QModelIndex current = m_view->currentIndex();
-        if (current.isValid() && current.column() != column)
-            m_view->setCurrentIndex(current.siblingAtColumn(column));
-        if (m_summaryMenuHandler)
-            m_summaryMenuHandler(column, false, pos);
-        else
-            footerMenu(column)->popup(pos);
+        requestSummaryMenu(m_view, column, false, pos, m_summaryMenuHandler,
+                           [&] { return footerMenu(column); });
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { emit currentRowChanged(currentSourceRow()); });
