@@ -94,9 +94,8 @@ void GridFooter::contextMenuEvent(QContextMenuEvent *event)
         emit menuRequested(column, event->globalPos());
 }
 
-void requestSummaryMenu(QAbstractItemView *view, int column, bool forGroup,
-                        const QPoint &globalPos, const SummaryMenuHandler &handler,
-                        const std::function<QMenu *()> &ownMenu)
+void requestSummaryMenu(QAbstractItemView *view, int column, bool forGroup, const QPoint &globalPos,
+                        const SummaryMenuHandler &handler, const std::function<QMenu *()> &ownMenu)
 {
     if (column < 0)
         return;

@@ -54,8 +54,7 @@ using SummaryMenuHandler = std::function<void(int column, bool forGroup, const Q
 
 // A right click on a summary acts on the column under it: that column becomes the focused
 // one, then the owner's handler answers, or the grid's own menu when it has none.
-void requestSummaryMenu(QAbstractItemView *view, int column, bool forGroup,
-                        const QPoint &globalPos, const SummaryMenuHandler &handler,
-                        const std::function<QMenu *()> &ownMenu);
+void requestSummaryMenu(QAbstractItemView *view, int column, bool forGroup, const QPoint &globalPos,
+                        const SummaryMenuHandler &handler, const std::function<QMenu *()> &ownMenu);
 
 } // namespace widgets
