@@ -220,7 +220,8 @@ private slots:
             << "-" << QStringLiteral("В поле \"Вместимость\" должно быть число.");
         QTest::newRow("nul character")
             << "edName" << QStringLiteral("Верх") + QChar(u'\0') + QStringLiteral("няя")
-            << QStringLiteral("Поле \"Название\" содержит недопустимый символ с кодом 0. Удалите его.");
+            << QStringLiteral(
+                   "Поле \"Название\" содержит недопустимый символ с кодом 0. Удалите его.");
     }
     void badInputIsRefused()
     {

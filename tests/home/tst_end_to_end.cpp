@@ -1,9 +1,9 @@
 // The catalogue as a user meets it: the main window on a fresh catalogue, records added
 // through the dictionary windows and the edit forms, items given and taken back with the
 // keys of the active journal, and the lending journal's form and colours.
+#include "MainWindowForms.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
-#include "MainWindowForms.h"
 #include "TestRunner.h"
 #include "dictionary/f_Browser.h"
 #include "dictionary/f_BrowserRegistration.h"

@@ -142,8 +142,9 @@ private slots:
         QTest::newRow("no equals sign")
             << QStringLiteral("garbage")
             << QStringLiteral("Не указан файл базы данных (Data Source)");
-        QTest::newRow("unknown provider") << QStringLiteral("Provider=Nothing;Data Source=x;")
-                                          << QStringLiteral("Поставщик данных не поддерживается: Nothing");
+        QTest::newRow("unknown provider")
+            << QStringLiteral("Provider=Nothing;Data Source=x;")
+            << QStringLiteral("Поставщик данных не поддерживается: Nothing");
     }
 
     void failedCommandLineShowsErrorThenServerDialog()
@@ -425,9 +426,10 @@ private slots:
              {QStringLiteral("no rights objects"), QStringLiteral("no users table")}) {
             // A file without the catalogue tables is refused when it opens; one whose rights
             // objects cannot be read fails when the rights load.
-            const QString reason = damage == QStringLiteral("no users table")
-                                       ? QStringLiteral("file is not a catalogue (no table _objects, _users)")
-                                       : QStringLiteral("ObjectsTypes_id");
+            const QString reason =
+                damage == QStringLiteral("no users table")
+                    ? QStringLiteral("file is not a catalogue (no table _objects, _users)")
+                    : QStringLiteral("ObjectsTypes_id");
             QTest::addRow("command line, %s", qPrintable(damage))
                 << QStringLiteral("command line") << damage << reason << two;
             QTest::addRow("Data.db, %s", qPrintable(damage))

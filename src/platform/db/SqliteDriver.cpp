@@ -319,11 +319,12 @@ void SqliteDriver::checkLogin(const QString &login, const QString &password)
     // The login's row is found by the one rule of sameLogin, as the identification after the
     // connection finds it; a login without a row, or only a deleted one, is refused like a
     // wrong password.
-    const QByteArray sql = QByteArrayLiteral("SELECT Login, ") +
-                           (hasHash ? QByteArrayLiteral("PasswordHash") : QByteArrayLiteral("NULL")) +
-                           QByteArrayLiteral(" FROM _users") +
-                           (hasDel ? QByteArrayLiteral(" WHERE Del = 0") : QByteArray()) +
-                           QByteArrayLiteral(" ORDER BY id");
+    const QByteArray sql =
+        QByteArrayLiteral("SELECT Login, ") +
+        (hasHash ? QByteArrayLiteral("PasswordHash") : QByteArrayLiteral("NULL")) +
+        QByteArrayLiteral(" FROM _users") +
+        (hasDel ? QByteArrayLiteral(" WHERE Del = 0") : QByteArray()) +
+        QByteArrayLiteral(" ORDER BY id");
     int offset = 0;
     auto query = prepare(sql, offset);
     RowStore rows;
@@ -337,14 +338,16 @@ void SqliteDriver::checkLogin(const QString &login, const QString &password)
             chosen = r;
     }
     if (chosen < 0)
-        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"), DbErrorKind::LoginRefused);
+        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"),
+                      DbErrorKind::LoginRefused);
     QByteArray hash;
     const CellView cell = rows.cell(chosen, 1);
     if (cell.kind == CellKind::Text || cell.kind == CellKind::Blob)
         hash = QByteArray(cell.data, cell.size);
     const bool accepted = hash.isEmpty() ? password.isEmpty() : verifyPassword(hash, password);
     if (!accepted)
-        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"), DbErrorKind::LoginRefused);
+        throw DbError(QStringLiteral("Неверное имя пользователя или пароль"),
+                      DbErrorKind::LoginRefused);
 }
 
 void SqliteDriver::close()

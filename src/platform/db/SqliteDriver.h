@@ -1,6 +1,6 @@
 #pragma once
-#include "Driver.h"
 #include "DbError.h"
+#include "Driver.h"
 #include "JetTranslator.h"
 
 struct sqlite3;
