@@ -55,14 +55,14 @@ public:
 
 void TImagesModel::Load(db::Query *query)
 {
-    beginResetModel();
-    m_rows.clear();
+    std::vector<Row> rows;
     if (query && query->isOpen()) {
+        // Missing columns throw before the model changes.
         const int img = query->fieldByName(QStringLiteral("Img")).index();
         const int ext = query->fieldByName(QStringLiteral("Extension")).index();
         const int description = query->fieldByName(QStringLiteral("Description")).index();
         const QSize bounds(PreviewSide, PreviewSide);
-        m_rows.reserve(size_t(query->recordCount()));
+        rows.reserve(size_t(query->recordCount()));
         for (int row = 0; row < query->recordCount(); ++row) {
             Row entry;
             entry.extension = query->stringAt(row, ext);
@@ -70,9 +70,11 @@ void TImagesModel::Load(db::Query *query)
             // An unreadable picture or an unregistered extension shows as empty.
             entry.preview = GraphicsList().LoadPreview(query->valueAt(row, img).toByteArray(),
                                                        entry.extension, bounds);
-            m_rows.push_back(std::move(entry));
+            rows.push_back(std::move(entry));
         }
     }
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
 }
 
@@ -183,13 +185,14 @@ void TFormImages::open()
         qryImages->setDynamicProperty(QStringLiteral("Unique Table"), QStringLiteral("_Images"));
         qryImages->setDynamicProperty(QStringLiteral("Update Criteria"), QStringLiteral("0"));
         qryImages->setDynamicProperty(QStringLiteral("Update Resync"), QStringLiteral("15"));
+        m_model->Load(qryImages.get());
     } catch (const db::DbError &error) {
+        // A catalogue without the table or its columns: the panel stays empty and says why.
         qryImages->close();
         m_model->Load(nullptr);
         ShowError(error);
         return;
     }
-    m_model->Load(qryImages.get());
     if (m_model->rowCount() > 0)
         grdImages->setCurrentIndex(m_model->index(0, 0));
     emit listChanged();

@@ -253,6 +253,30 @@ private slots:
         QCOMPARE(view.Scaled().size(), QSize(40, 30));
     }
 
+    void aCatalogueWithoutThePicturesSaysWhy_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no table") << "drop table _Images"
+                                  << "_Images";
+        QTest::newRow("no column") << "alter table _Images drop column Description"
+                                   << "Description";
+    }
+    void aCatalogueWithoutThePicturesSaysWhy()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        Fixture f;
+        f.connection.execute(change);
+        TFormImages images;
+        images.Bind(BooksTable, 1);
+        QCOMPARE(images.Model()->rowCount(), 0);
+        QCOMPARE(availability(images), QStringLiteral("0000"));
+        QCOMPARE(f.messages.messages.size(), 1);
+        QVERIFY2(f.messages.messages[0].text.contains(reason),
+                 qPrintable(f.messages.messages[0].text));
+    }
+
     void aRefusedWriteKeepsTheList()
     {
         Fixture f;

@@ -146,6 +146,25 @@ private slots:
                  (QStringList{stamp(45990) + QStringLiteral(" Петров"), QStringLiteral("раньше")}));
     }
 
+    void aFailingCatalogueKeepsTheTextAndSaysWhy()
+    {
+        Fixture f;
+        f.connection.execute(QString::fromUtf8(notesSql));
+        TFormNotes notes;
+        notes.Bind(BooksTable, 1);
+        const QString shown = notes.reNotes->toPlainText();
+        f.connection.execute(QStringLiteral("create trigger refuse before insert on _Note begin "
+                                            "select raise(abort, 'notes are locked'); end"));
+        setDialogHandler([](QDialog &) { return int(QDialog::Accepted); });
+        notes.actAdd->trigger();
+        f.connection.execute(QStringLiteral("alter table _Note rename to _NoteOld"));
+        notes.actRefresh->trigger();
+        QCOMPARE(notes.reNotes->toPlainText(), shown);
+        QCOMPARE(f.messages.messages.size(), 2);
+        QVERIFY(f.messages.messages[0].text.contains(QStringLiteral("notes are locked")));
+        QVERIFY(f.messages.messages[1].text.contains(QStringLiteral("_Note")));
+    }
+
     void aNoteIsAddedAsTypedOrNotAtAll_data()
     {
         QTest::addColumn<QString>("typed");
