@@ -120,11 +120,15 @@ void TFormImageEdit::SavePicture()
     if (!m_picture)
         return;
     const TGraphicsList &list = GraphicsList();
-    const QString fileName =
+    const QString extension = list.DefaultExtension(m_picture->Kind);
+    QString fileName =
         messages().saveFileName(QStringLiteral("Сохранить"), list.SaveFilter(m_picture->Kind),
-                                QStringLiteral("image") + list.DefaultExtension(m_picture->Kind));
+                                QStringLiteral("image") + extension);
     if (fileName.isEmpty())
         return;
+    // A name typed without an extension gets the picture's own.
+    if (FileExtension(fileName).isEmpty())
+        fileName += extension;
     // The complete original file: Qt cannot write every format it reads.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) ||

@@ -228,6 +228,10 @@ private slots:
         editor.SavePicture();
         QCOMPARE(f.readFile(copy), tinyGif());
         QCOMPARE(f.messages.filters.last(), GraphicsList().SaveFilter(PictureKind::Gif));
+        // A name typed without an extension gets the picture's own.
+        f.messages.fileNames.enqueue(f.file.folder() + QStringLiteral("/plain"));
+        editor.SavePicture();
+        QCOMPARE(f.readFile(f.file.folder() + QStringLiteral("/plain.gif")), tinyGif());
 
         // A file that cannot be written says why and leaves nothing behind.
         const QString nowhere = f.file.folder() + QStringLiteral("/missing/copy.gif");
