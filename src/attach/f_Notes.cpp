@@ -56,7 +56,8 @@ QStringList TFormNotes::ListSql(bool withStaff)
                tail;
     // An author without a staff family name shows the login.
     return QStringList{
-               QStringLiteral(" select [_Note].*, (IsNull(s.Family, u.Login) ) as UserName "),
+               QStringLiteral(
+                   " select [_Note].*, IIF(s.Family IS NULL, u.Login, s.Family) as UserName "),
                QStringLiteral(" from  ([_Note] "),
                QStringLiteral("   inner join _Users as u on u.id = [_Note].Creator) "),
                QStringLiteral("   left join OK_Staff as s on s.id = u.staff_id ")} +
