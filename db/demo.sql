@@ -196,6 +196,15 @@ SELECT c.cat, k.i, 1 + (k.i * 3 + c.cat) % 60, t.d - k.i % 20, NULL, NULL, 1
 FROM k JOIN demo_kind AS c ON k.i <= c.items CROSS JOIN demo_today AS t
 WHERE k.i % 13 = 0 AND k.i % 5 <> 0;
 
+-- Two notes on the first book (its cover picture is added by create-demo-db.sh).
+INSERT INTO _Note (type_id, object_id, note_text, Creator, Editor, DateCreate)
+SELECT 2533, 1, 'Купили на букинистическом развале, обложка подклеена.', 1, 1, t.d - 30 + 0.75
+FROM demo_today AS t;
+INSERT INTO _Note (type_id, object_id, note_text, Creator, Editor, DateCreate)
+SELECT 2533, 1, 'Не давать детям без присмотра:
+на полях пометки карандашом.', 1, 1, t.d - 2 + 0.5
+FROM demo_today AS t;
+
 DROP TABLE demo_today;
 DROP TABLE demo_surname;
 DROP TABLE demo_first;

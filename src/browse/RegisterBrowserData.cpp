@@ -1,10 +1,11 @@
 // Opening, refreshing and changing the rows of a register browser.
+#include "attach/f_SelectIdLink.h"
+#include "attach/fr_SelectLink.h"
 #include "edit/EditController.h"
 #include "edit/EditFormGenerator.h"
 #include "edit/IEditForm.h"
 #include "edit/f_EditTemplate.h"
 #include "f_RegisterBrowserBase.h"
-#include "f_SelectIdLink.h"
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
@@ -433,10 +434,17 @@ void TFormRegisterBrowserBase::ChangeLink(TMetaLink *link)
         return;
     if (!m_linkChooser)
         m_linkChooser = new TFormSelectIdLink(this);
+    m_linkChooser->FrameSelectLink->LinkedTable = link->LinkTable;
+    try {
+        m_linkChooser->FrameSelectLink->Load();
+    } catch (const db::DbError &error) {
+        ShowDataError(error);
+        return;
+    }
     m_linkChooser->setWindowTitle(link->LocalName);
-    m_linkChooser->Load(RegisterQuery->connection(), link->LinkTable);
     if (runDialog(*m_linkChooser) != QDialog::Accepted || m_linkChooser->SelectedId() < 0)
         return;
+    const qint32 chosen = m_linkChooser->SelectedId();
     const qint64 current = m_grid ? m_grid->currentId() : -1;
     QList<qint32> ids;
     for (int i = 0; i < Chosen().GetCount(); ++i)
@@ -449,7 +457,7 @@ void TFormRegisterBrowserBase::ChangeLink(TMetaLink *link)
             if (!RegisterQuery->locate(id))
                 continue;
             RegisterQuery->edit();
-            RegisterQuery->setValue(link->Name, m_linkChooser->SelectedId());
+            RegisterQuery->setValue(link->Name, chosen);
             RegisterQuery->post();
         }
         transaction.commit();

@@ -1,5 +1,7 @@
 #include "f_RegisterBrowserBase.h"
 
+#include "attach/f_Images.h"
+#include "attach/f_Notes.h"
 #include "edit/EditFormGenerator.h"
 #include "f_Designer.h"
 #include "f_Panels.h"
@@ -289,6 +291,17 @@ void TFormRegisterBrowserBase::buildDocks()
         resizeDocks({side}, {216}, Qt::Horizontal);
     }
     resizeDocks({panFilter}, {156}, Qt::Vertical);
+    TimerDelayedAfterScroll = new QTimer(this);
+    TimerDelayedAfterScroll->setObjectName(QStringLiteral("TimerDelayedAfterScroll"));
+    TimerDelayedAfterScroll->setSingleShot(true);
+    TimerDelayedAfterScroll->setInterval(100);
+    connect(TimerDelayedAfterScroll, &QTimer::timeout, this,
+            &TFormRegisterBrowserBase::UpdateAttachments);
+    // A hidden tab hides the panels too; only a panel's own state counts.
+    connect(panImages, &QDockWidget::visibilityChanged, this,
+            [this] { panImagesVisibleChanged(!panImages->isHidden()); });
+    connect(panNotes, &QDockWidget::visibilityChanged, this,
+            [this] { panNotesVisibleChanged(!panNotes->isHidden()); });
     connect(panQuickInfo, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible)
             updateQuickInfo();
@@ -495,6 +508,7 @@ void TFormRegisterBrowserBase::AssignGrid(std::unique_ptr<IBrowseGrid> grid)
     connect(m_dataset, &QAbstractItemModel::modelReset, this, [this] {
         // The grid's selection model is replaced with a new model only; keep listening.
         UpdateActions();
+        TimerDelayedAfterScroll->start();
     });
 }
 
@@ -679,6 +693,48 @@ void TFormRegisterBrowserBase::afterRowChange()
         UpdateActions();
     if (panQuickInfo->isVisible())
         updateQuickInfo();
+    // Scrolling stays smooth: the panels follow once the row has settled.
+    TimerDelayedAfterScroll->start();
+}
+
+void TFormRegisterBrowserBase::UpdateAttachments()
+{
+    TimerDelayedAfterScroll->stop();
+    TMetaTable *main = Register().MainTable;
+    const bool empty = !isOpenNotEmpty() || !m_grid || m_grid->currentId() < 0;
+    const int tableId = main && !empty ? main->Id : -1;
+    const int lineId = main && !empty ? int(m_grid->currentId()) : -1;
+    if (frmImages && main) {
+        const TRightConstraints *constraints = Register().Constraints.get();
+        frmImages->ReadOnly =
+            tableId == -1 || m_prepareLock || (constraints && constraints->ObjectLevel < 2);
+        frmImages->Bind(tableId, lineId);
+    }
+    if (frmNotes)
+        frmNotes->Bind(tableId, lineId);
+}
+
+void TFormRegisterBrowserBase::panImagesVisibleChanged(bool visible)
+{
+    if (!visible || frmImages)
+        return;
+    frmImages = new TFormImages(panImages);
+    frmImages->ReadOnly = true;
+    frmImages->Bind(-1, -1);
+    delete panImages->widget();
+    panImages->setWidget(frmImages);
+    UpdateAttachments();
+}
+
+void TFormRegisterBrowserBase::panNotesVisibleChanged(bool visible)
+{
+    if (!visible || frmNotes)
+        return;
+    frmNotes = new TFormNotes(panNotes);
+    frmNotes->Bind(-1, -1);
+    delete panNotes->widget();
+    panNotes->setWidget(frmNotes);
+    UpdateAttachments();
 }
 
 void TFormRegisterBrowserBase::updateQuickInfo()

@@ -26,6 +26,8 @@ class QToolBar;
 class TEditFormGenerator;
 class TFormLegenda;
 class TFormQuickInfo;
+class TFormImages;
+class TFormNotes;
 class TFormSelectIdLink;
 class TFrameLinkFilterEditor;
 class TMetaLink;
@@ -127,6 +129,12 @@ public:
     void MoveToQuickFilter();
     void OpenCurrentOnly();
     void ChangeLink(TMetaLink *link);
+    // Points the images and notes panels, once created, at the current record; (-1, -1) when
+    // there is none. Runs 100 ms after the current row last changed.
+    virtual void UpdateAttachments();
+    // The panels' windows are created when their panels are first shown.
+    void panImagesVisibleChanged(bool visible);
+    void panNotesVisibleChanged(bool visible);
     void ToggleCheck(int sourceRow, bool onlyThisRow);
     void SelectAll();
     void SetCurrentRecord();
@@ -166,6 +174,10 @@ public:
     TFormFilter *Filter = nullptr;
     // Debounces the filter window's changes into one refresh.
     QTimer *tmrFilter = nullptr;
+    // Restarted by every change of the current row; the attachment panels follow when it fires.
+    QTimer *TimerDelayedAfterScroll = nullptr;
+    TFormImages *frmImages = nullptr;
+    TFormNotes *frmNotes = nullptr;
     TFrameQuickLinkFilter *FrameQuickLinkFilter = nullptr;
     QString ConstraintText;
     TBrowserInfo BrowserInfo;

@@ -107,26 +107,10 @@ void TFrameLinkFilterEditor::Prepare()
     q.close();
     q.setSql(StripComments(listText()));
     q.open();
-    std::vector<TLinkListModel::Record> records;
-    records.reserve(size_t(q.recordCount()));
-    const int idColumn = q.fieldByName(QStringLiteral("id")).index();
-    const int nameColumn = q.fieldByName(QStringLiteral("Name")).index();
-    const int delColumn = q.fieldByName(QStringLiteral("Del")).index();
-    const db::Field *parentField = q.findField(QStringLiteral("Parent_ID"));
-    const int parentColumn = parentField ? parentField->index() : -1;
-    const int rows = q.recordCount();
-    for (int row = 0; row < rows; ++row) {
-        TLinkListModel::Record record;
-        record.Id = qint32(q.valueAt(row, idColumn).toLongLong());
-        record.Name = q.stringAt(row, nameColumn);
-        const QVariant del = q.valueAt(row, delColumn);
-        record.Deleted = del.isValid() && del.toLongLong() != 0;
-        if (parentColumn >= 0)
-            record.ParentId = qint32(q.valueAt(row, parentColumn).toLongLong());
-        records.push_back(std::move(record));
-    }
+    bool withParents = false;
+    std::vector<TLinkListModel::Record> records = ReadLinkRecords(q, withParents);
     q.close();
-    m_model->Load(std::move(records), parentColumn >= 0);
+    m_model->Load(std::move(records), withParents);
     SetPrepared(true);
 }
 

@@ -1,5 +1,7 @@
 #include "fr_LinkListModel.h"
 
+#include "platform/db/Query.h"
+
 #include <QGuiApplication>
 #include <algorithm>
 
@@ -288,4 +290,28 @@ Qt::ItemFlags TLinkListModel::flags(const QModelIndex &index) const
     if (m_checkable)
         flags |= Qt::ItemIsUserCheckable;
     return flags;
+}
+
+std::vector<TLinkListModel::Record> ReadLinkRecords(db::Query &q, bool &withParents)
+{
+    std::vector<TLinkListModel::Record> records;
+    records.reserve(size_t(q.recordCount()));
+    const int idColumn = q.fieldByName(QStringLiteral("id")).index();
+    const int nameColumn = q.fieldByName(QStringLiteral("Name")).index();
+    const int delColumn = q.fieldByName(QStringLiteral("Del")).index();
+    const db::Field *parentField = q.findField(QStringLiteral("Parent_ID"));
+    const int parentColumn = parentField ? parentField->index() : -1;
+    const int rows = q.recordCount();
+    for (int row = 0; row < rows; ++row) {
+        TLinkListModel::Record record;
+        record.Id = qint32(q.valueAt(row, idColumn).toLongLong());
+        record.Name = q.stringAt(row, nameColumn);
+        const QVariant del = q.valueAt(row, delColumn);
+        record.Deleted = del.isValid() && del.toLongLong() != 0;
+        if (parentColumn >= 0)
+            record.ParentId = qint32(q.valueAt(row, parentColumn).toLongLong());
+        records.push_back(std::move(record));
+    }
+    withParents = parentColumn >= 0;
+    return records;
 }

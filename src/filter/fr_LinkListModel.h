@@ -6,6 +6,10 @@
 #include <QString>
 #include <vector>
 
+namespace db {
+class Query;
+}
+
 // The records of a linked table as a tree (by parent id) sorted by name, with check boxes
 // that keep a set of chosen ids. Hidden entries (deleted records while they are not shown)
 // are left out of the model with everything below them.
@@ -91,3 +95,7 @@ private:
     bool m_checkable = true;
     int m_highlighted = -1;
 };
+
+// The records of an open list query (columns id, Name, Del and, for a tree, Parent_ID),
+// read straight from its rows; withParents tells whether the query had Parent_ID.
+std::vector<TLinkListModel::Record> ReadLinkRecords(db::Query &query, bool &withParents);

@@ -2,7 +2,7 @@
 // set on many rows, descendants of a deleted record, and adding through the generated form.
 #include "BrowseFixture.h"
 #include "TestRunner.h"
-#include "browse/f_SelectIdLink.h"
+#include "attach/f_SelectIdLink.h"
 #include "edit/f_EditTemplate.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,8 @@
 // The demo catalogue builds from its script and every journal shows its rows on it.
 #include "TestDatabase.h"
 #include "TestRunner.h"
+#include "attach/f_Images.h"
+#include "attach/f_Notes.h"
 #include "home/Lending.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
@@ -9,6 +11,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 class TestDemoCatalogue : public QObject {
@@ -128,6 +131,22 @@ private slots:
                                         .arg(kind));
         QVERIFY(held > 0);
         QCOMPARE(held, int(outNow));
+    }
+
+    // The first book shows its cover and two notes in the journal's panels.
+    void firstBookHasACoverAndTwoNotes()
+    {
+        TFormImages images;
+        images.Bind(2533, 1);
+        QCOMPARE(images.Model()->rowCount(), 1);
+        QCOMPARE(images.Model()->Preview(0).height(), TImagesModel::PreviewSide);
+        TFormNotes notes;
+        notes.Bind(2533, 1);
+        const QString text = notes.reNotes->toPlainText();
+        QVERIFY2(text.indexOf(QStringLiteral("Не давать детям")) <
+                         text.indexOf(QStringLiteral("Купили")) &&
+                     text.count(QStringLiteral(" Admin\n")) == 2,
+                 qPrintable(text));
     }
 };
 LUMBREL_TEST(TestDemoCatalogue)
