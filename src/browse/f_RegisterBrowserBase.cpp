@@ -178,9 +178,10 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: exports and chart.
-    for (QAction *placeholder : {actToExcel, actToWord, actGraphByGrid})
+    // Windows not built yet: spreadsheet export and chart.
+    for (QAction *placeholder : {actToExcel, actGraphByGrid})
         KeepDisabled(placeholder);
+    actToWord->setEnabled(false);
 }
 
 void TFormRegisterBrowserBase::buildBars()
@@ -359,6 +360,7 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actHistory, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowHistory);
     connect(actShowID, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowIdColumn);
     connect(actCalc, &QAction::triggered, this, &TFormRegisterBrowserBase::RunCalculator);
+    connect(actToWord, &QAction::triggered, this, &TFormRegisterBrowserBase::ExportToWord);
     connect(actCopy, &QAction::triggered, this, [this] {
         if (m_grid)
             m_grid->copySelection();
@@ -725,6 +727,7 @@ void TFormRegisterBrowserBase::UpdateActions()
     actSelectAll->setVisible(m_mode == 2 || m_mode == 3);
     actOK->setEnabled(m_mode != 0 && CanConfirm());
     actChangeLink->setEnabled(Chosen().GetCount() > 0);
+    actToWord->setEnabled(notEmpty);
     if (notEmpty && hasField(QStringLiteral("Del")))
         actDel->setText(currentDeleted() ? QStringLiteral("Восстановить")
                                          : QStringLiteral("Удалить"));

@@ -140,6 +140,8 @@ public:
     void ShowIdColumn();
     // "Калькулятор": the calculator command of the settings.
     void RunCalculator();
+    // "Экспорт в Word...": the current row's display texts into a template the user picks.
+    void ExportToWord();
 
     // Side windows: the panel chooser, the column designer over the grid, and the colour
     // legend, shown only when its filler gave it at least one entry.
