@@ -1,8 +1,10 @@
-// The register browser's record export into a word-processor template.
+// The register browser's record export into a word-processor template and its chart.
 #include "f_RegisterBrowserBase.h"
 
 #include "output/ExportWord.h"
+#include "output/f_Graph.h"
 #include "platform/messages/Messages.h"
+#include "register/Matrix.h"
 #include "register/RegisterQuery.h"
 #include "widgets/DatasetModel.h"
 
@@ -28,4 +30,33 @@ void TFormRegisterBrowserBase::ExportToWord()
     word.OpenTemplate();
     word.Replace(names, values);
     word.Show();
+}
+
+bool TFormRegisterBrowserBase::HasNumericData() const
+{
+    if (!isOpenNotEmpty())
+        return false;
+    for (int column = 0; column < m_dataset->columnCount(); ++column)
+        if (m_dataset->isNumeric(column))
+            return true;
+    return false;
+}
+
+void TFormRegisterBrowserBase::ShowGraph()
+{
+    if (!actGraphByGrid->isEnabled() || !HasNumericData())
+        return;
+    TMatrix matrix;
+    try {
+        matrix.LoadFrom(*RegisterQuery);
+    } catch (const std::exception &error) {
+        ShowError(error);
+        return;
+    }
+    if (matrix.GetRowCount() == 0)
+        return;
+    TFormGraph graph(this);
+    graph.SettingsKey = SettingsKey() + QStringLiteral("\\GraphType");
+    graph.Load(&matrix, RegisterQuery->LocalName());
+    graph.ShowModal();
 }

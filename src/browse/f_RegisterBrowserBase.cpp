@@ -178,10 +178,11 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: spreadsheet export and chart.
-    for (QAction *placeholder : {actToExcel, actGraphByGrid})
+    // Windows not built yet: spreadsheet export.
+    for (QAction *placeholder : {actToExcel})
         KeepDisabled(placeholder);
     actToWord->setEnabled(false);
+    actGraphByGrid->setEnabled(false);
 }
 
 void TFormRegisterBrowserBase::buildBars()
@@ -361,6 +362,7 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actShowID, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowIdColumn);
     connect(actCalc, &QAction::triggered, this, &TFormRegisterBrowserBase::RunCalculator);
     connect(actToWord, &QAction::triggered, this, &TFormRegisterBrowserBase::ExportToWord);
+    connect(actGraphByGrid, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowGraph);
     connect(actCopy, &QAction::triggered, this, [this] {
         if (m_grid)
             m_grid->copySelection();
@@ -728,6 +730,7 @@ void TFormRegisterBrowserBase::UpdateActions()
     actOK->setEnabled(m_mode != 0 && CanConfirm());
     actChangeLink->setEnabled(Chosen().GetCount() > 0);
     actToWord->setEnabled(notEmpty);
+    actGraphByGrid->setEnabled(HasNumericData());
     if (notEmpty && hasField(QStringLiteral("Del")))
         actDel->setText(currentDeleted() ? QStringLiteral("Восстановить")
                                          : QStringLiteral("Удалить"));

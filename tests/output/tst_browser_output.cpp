@@ -3,8 +3,12 @@
 #include "DocFixtures.h"
 #include "TestRunner.h"
 #include "output/ExportWord.h"
+#include "output/f_Graph.h"
+#include "platform/ui/DialogRunner.h"
 
 #include <QAction>
+#include <QChart>
+#include <QLineSeries>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,6 +78,39 @@ private slots:
         browser->actToWord->trigger();
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(messages.messages.isEmpty());
+    }
+
+    void chartsTheBrowsedRowsModally()
+    {
+        Fixture fixture;
+        auto browser = fixture.books();
+        // Books show no number column until the id is shown.
+        QVERIFY(!browser->actGraphByGrid->isEnabled());
+        browser->ShowIdColumn();
+        QVERIFY(browser->actGraphByGrid->isEnabled());
+        const int rows = browser->Dataset()->rowCount();
+        const qint64 current = browser->Grid()->currentId();
+
+        QString title, key;
+        int points = -1;
+        bool owned = false;
+        setDialogHandler([&](QDialog &dialog) {
+            auto *graph = qobject_cast<TFormGraph *>(&dialog);
+            if (!graph)
+                return int(QDialog::Rejected);
+            owned = graph->parentWidget() == browser.get();
+            title = graph->chart()->title();
+            key = graph->SettingsKey;
+            if (auto *line = qobject_cast<QLineSeries *>(graph->chart()->series().value(0)))
+                points = int(line->count());
+            return int(QDialog::Rejected);
+        });
+        browser->actGraphByGrid->trigger();
+        QVERIFY(owned);
+        QCOMPARE(title, QStringLiteral("Книги"));
+        QCOMPARE(key, browser->SettingsKey() + QStringLiteral("\\GraphType"));
+        QCOMPARE(points, rows);
+        QCOMPARE(browser->Grid()->currentId(), current);
     }
 };
 LUMBREL_TEST(TestBrowserOutput)
