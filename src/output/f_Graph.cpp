@@ -1,5 +1,6 @@
 #include "f_Graph.h"
 
+#include "Graph3D.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/DialogRunner.h"
@@ -161,7 +162,11 @@ TFormGraph::TFormGraph(QWidget *parent) : QDialog(parent)
     connect(m_decimation, &QTimer::timeout, this, &TFormGraph::redecimate);
 }
 
-TFormGraph::~TFormGraph() = default;
+TFormGraph::~TFormGraph()
+{
+    // Before the views: it detaches its series from the 3D windows it made.
+    delete m_graph3D;
+}
 
 QAction *TFormGraph::makeAction(const char *name, const QString &caption, const QKeySequence &keys,
                                 bool checkable)
@@ -441,6 +446,8 @@ void TFormGraph::BuildSeries()
     }
     m_drawn.clear();
     Views->setCurrentWidget(Chart);
+    if (m_graph3D)
+        m_graph3D->Clear();
     StatusBar->clearMessage();
     for (QLabel *panel : sbPanels)
         panel->clear();
@@ -470,6 +477,7 @@ void TFormGraph::BuildSeries()
 
     QBarSeries *sideBySide = nullptr;
     std::vector<QPieSeries *> pies;
+    std::vector<TGraph3D::Column> columns3D;
     for (const auto &[column, title] : columns) {
         Drawn drawn;
         drawn.title = title;
@@ -482,6 +490,7 @@ void TFormGraph::BuildSeries()
             drawn.rows.push_back(r);
             values.push_back(value.toDouble());
         }
+        columns3D.push_back({title, drawn.rows, values});
         QAbstractSeries *series = nullptr;
         if (kind == Line || kind == Area) {
             if (drawn.rows.size() < 2)
@@ -583,6 +592,37 @@ void TFormGraph::BuildSeries()
     applyLegend();
     wireHover();
     c->zoomReset();
+    show3D(kind, columns3D, labels, rows);
+}
+
+void TFormGraph::show3D(ChartKind kind, const std::vector<TGraph3D::Column> &columns,
+                        const QStringList &labels, int rows)
+{
+    // Qt Charts draws flat only; bars and areas have a 3D view of their own.
+    if (!act3D->isChecked() || (kind != Bar && kind != Area))
+        return;
+    if (!m_graph3D)
+        m_graph3D = new TGraph3D(this);
+    if (kind == Bar)
+        m_graph3D->SetBars(columns, labels, rows, actRow->isChecked());
+    else
+        m_graph3D->SetAreas(columns);
+    m_graph3D->SetCamera(m_elevation, m_rotation, m_orthogonal);
+    m_graph3D->SetReversed(actReverse->isChecked());
+    TGraph3D::Mouse mouse;
+    mouse.press = [this](Qt::MouseButton button, const QPoint &pos) {
+        ChartMouseDown(button, pos);
+    };
+    mouse.move = [this](const QPoint &pos) { ChartMouseMove(pos); };
+    mouse.release = [this](Qt::MouseButton button) { ChartMouseUp(button); };
+    if (QWidget *view = m_graph3D->View(Views, mouse)) {
+        if (Views->indexOf(view) < 0)
+            Views->addWidget(view);
+        Views->setCurrentWidget(view);
+    } else {
+        StatusBar->showMessage(
+            QStringLiteral("3D вид недоступен: нет OpenGL, диаграмма показана плоской"));
+    }
 }
 
 void TFormGraph::redecimate()
@@ -690,6 +730,8 @@ void TFormGraph::applyReverse()
 {
     for (QAbstractAxis *axis : chart()->axes(Qt::Vertical))
         axis->setReverse(actReverse->isChecked());
+    if (m_graph3D)
+        m_graph3D->SetReversed(actReverse->isChecked());
 }
 
 void TFormGraph::applyLegend()
@@ -800,6 +842,8 @@ void TFormGraph::TimerTimer()
     m_rotateMode = true;
     m_orthogonal = false;
     m_lastPos = QPoint(-1, -1);
+    if (m_graph3D)
+        m_graph3D->SetCamera(m_elevation, m_rotation, m_orthogonal);
 }
 
 void TFormGraph::ChartMouseMove(const QPoint &pos)
@@ -809,6 +853,8 @@ void TFormGraph::ChartMouseMove(const QPoint &pos)
     if (m_lastPos != QPoint(-1, -1)) {
         m_rotation = ((m_rotation + pos.x() - m_lastPos.x()) % 360 + 360) % 360;
         m_elevation = ((m_elevation + m_lastPos.y() - pos.y()) % 360 + 360) % 360;
+        if (m_graph3D)
+            m_graph3D->SetCamera(m_elevation, m_rotation, m_orthogonal);
     }
     m_lastPos = pos;
 }

@@ -2,6 +2,8 @@
 // The chart window of a register browser: the browsed rows (a matrix copy) drawn as a line,
 // bar, pie or area chart over a chosen X column and ticked value columns; zoom, scroll,
 // copy, print; the user's choices kept under the browser's "\GraphType" key.
+#include "Graph3D.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPoint>
@@ -68,6 +70,7 @@ public:
     int Rotation() const { return m_rotation; }
     bool Orthogonal() const { return m_orthogonal; }
     bool RotateMode() const { return m_rotateMode; }
+    TGraph3D *Graph3D() const { return m_graph3D; }
 
     // Status bar over a point of series `series` (index in the chart) and row `row`; an
     // invalid series or row clears it.
@@ -117,6 +120,8 @@ private:
     void wireHover();
     QString labelOf(int row) const;
     void redecimate();
+    void show3D(ChartKind kind, const std::vector<TGraph3D::Column> &columns,
+                const QStringList &labels, int rows);
     void setPanel(int index, const QString &text);
 
     TMatrix *m_matrix = nullptr;
@@ -130,6 +135,7 @@ private:
     bool m_leftDown = false;
     bool m_redecimating = false;
     QTimer *m_decimation = nullptr;
+    TGraph3D *m_graph3D = nullptr;
     // What the series were built from: per series, its title and the matrix row per point.
     struct Drawn {
         QString title;

@@ -23,9 +23,15 @@
 #include <QPieSeries>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QValueAxis>
+#include <QtDataVisualization/QBar3DSeries>
+#include <QtDataVisualization/QBarDataProxy>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtTest>
 #include <memory>
 
@@ -252,6 +258,48 @@ private slots:
         QCOMPARE(zoomed.size(), 103); // every row in sight and one beyond each end
         QCOMPARE(zoomed.first().x(), 11999.0);
         QCOMPARE(zoomed.last().x(), 12101.0);
+    }
+
+    void threeDViewOfBarsAndAreas()
+    {
+        Result result(lending);
+        TFormGraph form;
+        form.Load(&result.matrix, QStringLiteral("t"));
+        form.act3D->setChecked(true);
+        QVERIFY(!form.Graph3D()); // lines are drawn flat
+        form.cbChartType->setCurrentIndex(TFormGraph::Bar);
+        TGraph3D *graph = form.Graph3D();
+        QVERIFY(graph);
+        // One column behind the other: one series, a row per column.
+        QCOMPARE(graph->BarSeries().size(), 1);
+        const QBarDataProxy *bars = graph->BarSeries()[0]->dataProxy();
+        QCOMPARE(bars->rowLabels(), (QStringList{QStringLiteral("Given"), QStringLiteral("Back")}));
+        QCOMPARE(bars->columnLabels(),
+                 (QStringList{QStringLiteral("Аудио"), QStringLiteral("Видео"),
+                              QStringLiteral("Другое"), QStringLiteral("Книги")}));
+        QCOMPARE(bars->itemAt(0, 3)->value(), 5.0f);
+        QCOMPARE(bars->itemAt(1, 1)->value(), 1.0f);
+        form.actRow->setChecked(true);
+        QCOMPARE(graph->BarSeries().size(), 2);
+
+        form.cbChartType->setCurrentIndex(TFormGraph::Area);
+        QCOMPARE(graph->BarSeries().size(), 0);
+        QCOMPARE(graph->AreaSeries().size(), 2);
+        const QSurfaceDataProxy *band = graph->AreaSeries()[0]->dataProxy();
+        QCOMPARE(band->rowCount(), 2);
+        QCOMPARE(band->columnCount(), 3);
+        QCOMPARE(band->itemAt(0, 1)->position(), QVector3D(2, 4, -0.3f)); // the gap at row 1
+
+        // Where OpenGL works the 3D view shows; elsewhere the flat chart says why.
+        if (TGraph3D::OpenGLAvailable()) {
+            QVERIFY(form.Views->currentWidget() != form.Chart);
+        } else {
+            QCOMPARE(form.Views->currentWidget(), form.Chart);
+            QVERIFY(form.StatusBar->currentMessage().contains(QStringLiteral("OpenGL")));
+        }
+        form.act3D->setChecked(false);
+        QCOMPARE(form.Views->currentWidget(), form.Chart);
+        QVERIFY(graph->AreaSeries().isEmpty());
     }
 
     void actionsCarryTheirCaptionsAndKeys()
