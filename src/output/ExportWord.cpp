@@ -22,15 +22,19 @@ bool openDocument(const QUrl &url)
     return opener() ? opener()(url) : QDesktopServices::openUrl(url);
 }
 
-// The signature of the compound files older word processors wrote (.doc).
+// A document of the older binary formats: the compound-file signature of .doc, or a .doc
+// that is not an archive at all (an RTF saved under that name). A .docx misnamed .doc is
+// judged by its content and filled.
 bool isLegacyDocument(const QString &path)
 {
-    if (QFileInfo(path).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0)
-        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return file.read(8) == QByteArray::fromHex("d0cf11e0a1b11ae1");
+    const QByteArray head = file.read(8);
+    if (head == QByteArray::fromHex("d0cf11e0a1b11ae1"))
+        return true;
+    return !head.startsWith("PK") &&
+           QFileInfo(path).suffix().compare(QLatin1String("doc"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -174,6 +174,8 @@ private slots:
         QTest::newRow("legacy under a new name")
             << QStringLiteral("renamed.docx") << QByteArray::fromHex("d0cf11e0a1b11ae10000")
             << QStringList{};
+        QTest::newRow("rich text named .doc")
+            << QStringLiteral("letter.doc") << QByteArray("{\\rtf1\\ansi @Name}") << QStringList{};
     }
     void refusesWhatItCannotFill()
     {
@@ -211,6 +213,23 @@ private slots:
         } else {
             QCOMPARE(messages.texts(), expected);
         }
+    }
+
+    void judgesATemplateByItsContent()
+    {
+        // Saved as .docx but named .doc: filled like any .docx.
+        const QString path = m_files.filePath(QStringLiteral("misnamed.doc"));
+        writeDocx(path, {{{QStringLiteral("@Name")}}, {}, {}, {}});
+        RecordingMessages messages;
+        TWordExport word;
+        word.FileName = path;
+        word.OpenTemplate();
+        word.Replace({QStringLiteral("@Name")}, {QStringLiteral("x")});
+        word.Show();
+        QVERIFY(messages.messages.isEmpty());
+        QCOMPARE(lines(output::ReadZipEntry(word.FilledFile(), QStringLiteral("word/document.xml")),
+                       output::DocumentFlavour::WordXml),
+                 QStringList{QStringLiteral("x")});
     }
 
     void listsOfDifferentLengthReplaceNothing()
