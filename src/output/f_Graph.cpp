@@ -467,6 +467,7 @@ void TFormGraph::BuildSeries()
     labels.reserve(rows);
     for (int r = 0; r < rows; ++r)
         labels << labelOf(r);
+    m_labels = labels;
 
     std::vector<std::pair<int, QString>> columns; // ticked value columns, in list order
     for (int i = 0; i < vstYValues->topLevelItemCount(); ++i) {
@@ -566,10 +567,7 @@ void TFormGraph::BuildSeries()
         } else {
             auto *axis = new QCategoryAxis;
             axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-            const int step = std::max(1, (rows + kMaxAxisLabels - 1) / kMaxAxisLabels);
-            QStringList used;
-            for (int r = 0; r < rows; r += step)
-                axis->append(uniqueLabel(labels.at(r), used), r);
+            labelAxis(axis, 0, rows - 1);
             axis->setRange(0, std::max(1, rows - 1));
             bottom = axis;
         }
@@ -625,6 +623,18 @@ void TFormGraph::show3D(ChartKind kind, const std::vector<TGraph3D::Column> &col
     }
 }
 
+void TFormGraph::labelAxis(QCategoryAxis *axis, double from, double to)
+{
+    for (const QString &label : axis->categoriesLabels())
+        axis->remove(label);
+    const int first = std::max(0, int(std::ceil(from)));
+    const int last = std::min(int(m_labels.size()) - 1, int(std::floor(to)));
+    const int step = std::max(1, (last - first + kMaxAxisLabels) / kMaxAxisLabels);
+    QStringList used;
+    for (int r = first; r <= last; r += step)
+        axis->append(uniqueLabel(m_labels.at(r), used), r);
+}
+
 void TFormGraph::redecimate()
 {
     const QList<QAbstractAxis *> axes = chart()->axes(Qt::Horizontal);
@@ -632,6 +642,13 @@ void TFormGraph::redecimate()
     if (!bottom)
         return;
     m_redecimating = true;
+    const double from = bottom->min(), to = bottom->max();
+    // The labels of the stretch in sight.
+    if (auto *categories = qobject_cast<QCategoryAxis *>(bottom)) {
+        labelAxis(categories, from, to);
+        if (bottom->min() != from || bottom->max() != to)
+            bottom->setRange(from, to);
+    }
     const QList<QAbstractSeries *> all = chart()->series();
     for (qsizetype s = 0; s < all.size() && s < qsizetype(m_drawn.size()); ++s) {
         const Drawn &drawn = m_drawn[size_t(s)];
@@ -641,7 +658,7 @@ void TFormGraph::redecimate()
         if (auto *area = qobject_cast<QAreaSeries *>(all[s]))
             xy = area->upperSeries();
         if (xy)
-            xy->replace(Decimate(drawn.full, bottom->min(), bottom->max(), kDecimateAbove / 4));
+            xy->replace(Decimate(drawn.full, from, to, kDecimateAbove / 4));
     }
     m_redecimating = false;
 }

@@ -14,6 +14,7 @@
 
 class QAction;
 class QChart;
+class QCategoryAxis;
 class QChartView;
 class QComboBox;
 class QDockWidget;
@@ -119,7 +120,9 @@ private:
     void print();
     void wireHover();
     QString labelOf(int row) const;
+    // After a zoom or scroll: labels and decimated points for the stretch in sight.
     void redecimate();
+    void labelAxis(QCategoryAxis *axis, double from, double to);
     void show3D(ChartKind kind, const std::vector<TGraph3D::Column> &columns,
                 const QStringList &labels, int rows);
     void setPanel(int index, const QString &text);
@@ -144,4 +147,5 @@ private:
         QList<QPointF> full; // all points, kept when the series shows a decimated copy
     };
     std::vector<Drawn> m_drawn;
+    QStringList m_labels; // the X label of every matrix row
 };

@@ -258,6 +258,13 @@ private slots:
         QCOMPARE(zoomed.size(), 103); // every row in sight and one beyond each end
         QCOMPARE(zoomed.first().x(), 11999.0);
         QCOMPARE(zoomed.last().x(), 12101.0);
+        // The axis labels follow into the stretch in sight.
+        auto *labels = qobject_cast<QCategoryAxis *>(bottom);
+        QVERIFY(labels->count() > 4);
+        for (const QString &label : labels->categoriesLabels())
+            QVERIFY2(labels->endValue(label) >= 12000 && labels->endValue(label) <= 12100,
+                     qPrintable(label));
+        QVERIFY(labels->categoriesLabels().contains(QStringLiteral("12000")));
     }
 
     void threeDViewOfBarsAndAreas()
