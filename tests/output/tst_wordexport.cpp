@@ -232,6 +232,51 @@ private slots:
                  QStringList{QStringLiteral("x")});
     }
 
+    void tellsWhenTheCopyCannotBeWrittenOrOpened_data()
+    {
+        QTest::addColumn<bool>("cacheIsAFile");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cache folder unusable")
+            << true << true << QStringLiteral("Не удалось записать заполненный документ: ");
+        QTest::newRow("nothing opens documents")
+            << false << false
+            << QStringLiteral("Не удалось открыть документ в текстовом редакторе: ");
+    }
+    void tellsWhenTheCopyCannotBeWrittenOrOpened()
+    {
+        QFETCH(bool, cacheIsAFile);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        const QString path = m_files.filePath(QStringLiteral("fail.docx"));
+        writeDocx(path, {{{QStringLiteral("@Name")}}, {}, {}, {}});
+        QTemporaryDir blocked;
+        const QString file = blocked.filePath(QStringLiteral("not-a-folder"));
+        QFile(file).open(QIODevice::WriteOnly);
+        if (cacheIsAFile)
+            qputenv("XDG_CACHE_HOME", file.toUtf8());
+        setDocumentOpener([this, opens](const QUrl &url) {
+            m_opened << url;
+            return opens;
+        });
+        RecordingMessages messages;
+        TWordExport word;
+        word.FileName = path;
+        word.OpenTemplate();
+        word.Replace({QStringLiteral("@Name")}, {QStringLiteral("x")});
+        word.Show();
+        qputenv("XDG_CACHE_HOME", m_cache.path().toUtf8());
+        setDocumentOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY2(messages.messages[0].text.startsWith(message),
+                 qPrintable(messages.messages[0].text));
+        QCOMPARE(m_opened.size(), cacheIsAFile ? 0 : 1);
+        QVERIFY(QFileInfo(path).isFile());
+    }
+
     void listsOfDifferentLengthReplaceNothing()
     {
         const QString path = m_files.filePath(QStringLiteral("pair.docx"));
