@@ -180,9 +180,11 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: exports and chart.
-    for (QAction *placeholder : {actToExcel, actToWord, actGraphByGrid})
+    // Windows not built yet: spreadsheet export.
+    for (QAction *placeholder : {actToExcel})
         KeepDisabled(placeholder);
+    actToWord->setEnabled(false);
+    actGraphByGrid->setEnabled(false);
 }
 
 void TFormRegisterBrowserBase::buildBars()
@@ -372,6 +374,8 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actHistory, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowHistory);
     connect(actShowID, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowIdColumn);
     connect(actCalc, &QAction::triggered, this, &TFormRegisterBrowserBase::RunCalculator);
+    connect(actToWord, &QAction::triggered, this, &TFormRegisterBrowserBase::ExportToWord);
+    connect(actGraphByGrid, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowGraph);
     connect(actCopy, &QAction::triggered, this, [this] {
         if (m_grid)
             m_grid->copySelection();
@@ -781,6 +785,8 @@ void TFormRegisterBrowserBase::UpdateActions()
     actSelectAll->setVisible(m_mode == 2 || m_mode == 3);
     actOK->setEnabled(m_mode != 0 && CanConfirm());
     actChangeLink->setEnabled(Chosen().GetCount() > 0);
+    actToWord->setEnabled(notEmpty);
+    actGraphByGrid->setEnabled(HasNumericData());
     if (notEmpty && hasField(QStringLiteral("Del")))
         actDel->setText(currentDeleted() ? QStringLiteral("Восстановить")
                                          : QStringLiteral("Удалить"));

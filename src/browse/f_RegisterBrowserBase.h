@@ -148,6 +148,12 @@ public:
     void ShowIdColumn();
     // "Калькулятор": the calculator command of the settings.
     void RunCalculator();
+    // "Экспорт в Word...": the current row's display texts into a template the user picks.
+    void ExportToWord();
+    // "График": the browsed rows copied into a matrix and drawn in the chart window, modally.
+    void ShowGraph();
+    // A visible number column in a non-empty result: something a chart can draw.
+    bool HasNumericData() const;
 
     // Side windows: the panel chooser, the column designer over the grid, and the colour
     // legend, shown only when its filler gave it at least one entry.
