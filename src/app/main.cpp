@@ -1,14 +1,18 @@
 #include "browse/RegisterDefaultJournals.h"
 #include "dictionary/f_BrowserRegistration.h"
+#include "home/CatalogueBackup.h"
 #include "home/RegisterHomeJournals.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
+#include "shell/f_JournalForms.h"
 #include "shell/f_Startup.h"
+#include "shell/f_main.h"
 
 #include <QLocale>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -23,6 +27,11 @@ int main(int argc, char **argv)
     RegisterDefaultJournals();
     RegisterDictionaryBrowsers();
     RegisterHomeJournals();
+    // Today's automatic copy of the catalogue, a little after the window is up.
+    MainWindowExtensions::registerExtension(QStringLiteral("autobackup"), [](TFormMain *main) {
+        if (auto *backup = main->findChild<TCatalogueBackup *>())
+            QTimer::singleShot(5000, backup, &TCatalogueBackup::StartAutomaticCopy);
+    });
     StartupHooks hooks;
     hooks.resolveConnection = [](db::Connection &connection,
                                  const std::function<void()> &completeStart) {

@@ -67,7 +67,7 @@ public:
     QString LayoutKey() const;
     TMetaTable *MainTable() const;
     qint64 CurrentId() const; // the focused row's id, -1 for none
-    bool LocateId(qint64 id);
+    Q_INVOKABLE bool LocateId(qint64 id);
     TResultIDs &Chosen();
     int Mode() const { return m_mode; }
 

@@ -1,4 +1,5 @@
 #include "ItemLendingActions.h"
+#include "LendingEvents.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -46,8 +47,10 @@ void TItemLendingActions::actGiveExecute()
         return;
     try {
         if (home::GiveItem(m_kind, id, Journal(), ChooseBorrower, Today) ==
-            home::GiveOutcome::Given)
+            home::GiveOutcome::Given) {
+            TLendingEvents::instance().notify();
             emit journalRowChanged();
+        }
     } catch (const std::exception &error) {
         ShowError(error);
     }
@@ -60,8 +63,10 @@ void TItemLendingActions::actBackExecute()
     if (id < 0)
         return;
     try {
-        if (home::TakeBack(m_kind, id, Journal(), Today))
+        if (home::TakeBack(m_kind, id, Journal(), Today)) {
+            TLendingEvents::instance().notify();
             emit journalRowChanged();
+        }
     } catch (const std::exception &error) {
         ShowError(error);
     }

@@ -1,5 +1,6 @@
 #include "RegisterHomeJournals.h"
 
+#include "HomeMainExtras.h"
 #include "f_Books.h"
 #include "f_Location.h"
 #include "f_People.h"
@@ -17,4 +18,5 @@ void RegisterHomeJournals()
     JournalForms::registerFactory(QStringLiteral("actLocation"), [] { return new TFormLocation; });
     DictionaryForms::registerFactory(QStringLiteral("actPeople"),
                                      []() -> QWidget * { return TFormPeople::Create(); });
+    MainWindowExtensions::registerExtension(QStringLiteral("home"), InstallHomeMainExtras);
 }

@@ -2,6 +2,7 @@
 
 #include "JournalStyles.h"
 #include "Lending.h"
+#include "LendingEvents.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 #include "widgets/DatasetModel.h"
@@ -27,4 +28,28 @@ void TFormLocation::ShowDataError(const db::DbError &error)
         ShowWarning(home::AlreadyGivenMessage());
     else
         THomeJournal::ShowDataError(error);
+}
+
+void TFormLocation::AddRecord()
+{
+    THomeJournal::AddRecord();
+    TLendingEvents::instance().notify();
+}
+
+void TFormLocation::EditRecord()
+{
+    THomeJournal::EditRecord();
+    TLendingEvents::instance().notify();
+}
+
+void TFormLocation::DeleteRecord()
+{
+    THomeJournal::DeleteRecord();
+    TLendingEvents::instance().notify();
+}
+
+void TFormLocation::Refresh()
+{
+    THomeJournal::Refresh();
+    TLendingEvents::instance().notify();
 }

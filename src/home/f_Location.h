@@ -10,6 +10,12 @@ public:
     explicit TFormLocation(QWidget *parent = nullptr);
     ~TFormLocation() override;
 
+    // Edits, deletions, restores and refreshes may change who is overdue.
+    void AddRecord() override;
+    void EditRecord() override;
+    void DeleteRecord() override;
+    void Refresh() override;
+
 protected:
     // Restoring or relinking a lending row that would put an item out twice is refused in
     // the catalogue's own words.

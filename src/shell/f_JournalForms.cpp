@@ -18,7 +18,32 @@ QHash<QString, std::function<QWidget *()>> &dictionaries()
     return factories;
 }
 
+QList<QPair<QString, MainWindowExtensions::Extension>> &mainExtensions()
+{
+    static QList<QPair<QString, MainWindowExtensions::Extension>> list;
+    return list;
+}
+
 } // namespace
+
+void MainWindowExtensions::registerExtension(const QString &name, Extension extension)
+{
+    unregisterExtension(name);
+    mainExtensions().append({name, std::move(extension)});
+}
+
+void MainWindowExtensions::unregisterExtension(const QString &name)
+{
+    mainExtensions().removeIf([&](const auto &entry) { return entry.first == name; });
+}
+
+QList<MainWindowExtensions::Extension> MainWindowExtensions::extensions()
+{
+    QList<Extension> result;
+    for (const auto &entry : std::as_const(mainExtensions()))
+        result.append(entry.second);
+    return result;
+}
 
 void JournalForms::registerFactory(const QString &actionName, Factory factory)
 {

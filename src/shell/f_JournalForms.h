@@ -20,6 +20,17 @@ void unregisterFactory(const QString &actionName);
 Factory factory(const QString &actionName);
 } // namespace DictionaryForms
 
+class TFormMain;
+
+// Additions to the catalogue's main window, run at the end of its construction in the order
+// they were registered (menu entries, status bar fields).
+namespace MainWindowExtensions {
+using Extension = std::function<void(TFormMain *)>;
+void registerExtension(const QString &name, Extension extension);
+void unregisterExtension(const QString &name);
+QList<Extension> extensions();
+} // namespace MainWindowExtensions
+
 // Stands in for a journal window that is not built yet; `formClass` names the journal.
 class TFormJournalPlaceholder : public QWidget {
     Q_OBJECT

@@ -224,15 +224,25 @@ void TFormMainTemplate::UpdateActionsMenu()
     m_linkedMenu = nullptr;
     tbiActions->clear();
     QWidget *form = pageForm(activePage());
-    if (!form)
-        return;
-    auto *menu = form->findChild<QMenu *>(QStringLiteral("pmActions"));
-    if (!menu)
-        return;
-    // The form's own actions, not copies, so later changes of their state show here too.
-    tbiActions->addActions(menu->actions());
-    m_linkedMenu = menu;
-    menu->installEventFilter(this);
+    auto *menu = form ? form->findChild<QMenu *>(QStringLiteral("pmActions")) : nullptr;
+    if (menu) {
+        // The form's own actions, not copies, so later changes of their state show here too.
+        tbiActions->addActions(menu->actions());
+        m_linkedMenu = menu;
+        menu->installEventFilter(this);
+    }
+    if (!m_catalogueActions.isEmpty()) {
+        if (menu)
+            tbiActions->addSeparator();
+        tbiActions->addActions(m_catalogueActions);
+    }
+}
+
+void TFormMainTemplate::AddCatalogueAction(QAction *action)
+{
+    m_catalogueActions.append(action);
+    addAction(action); // its shortcut works whichever tab is active
+    UpdateActionsMenu();
 }
 
 QAction *TFormMainTemplate::formActionFor(const QKeySequence &keys) const

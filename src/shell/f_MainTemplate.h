@@ -28,6 +28,8 @@ public:
     // Run after a page's tab was hidden.
     void TabHidden(QWidget *page);
     void UpdateActionsMenu();
+    // Actions of the whole catalogue, shown in "Действия" below the active form's own.
+    void AddCatalogueAction(QAction *action);
 
     // The form a page holds, or none.
     static QWidget *pageForm(QWidget *page);
@@ -67,6 +69,7 @@ private:
 
     TRightChecker *m_rightChecker = nullptr;
     QPointer<QMenu> m_linkedMenu;
+    QList<QAction *> m_catalogueActions;
     QPointer<QAction> m_pendingAction;
     QKeyCombination m_pendingKey;
 };

@@ -72,6 +72,8 @@ TFormMain::TFormMain(QWidget *parent) : TFormMainTemplate(parent)
     for (const char *name : {"actBooks", "actAudio", "actVideo", "actOther"})
         findChild<QAction *>(QLatin1String(name))->trigger();
     pcMain->setCurrentIndex(0);
+    for (const MainWindowExtensions::Extension &extension : MainWindowExtensions::extensions())
+        extension(this);
     UpdateActionsMenu();
 }
 
@@ -107,6 +109,10 @@ void TFormMain::openDictionary(QAction *action)
             return;
         window->setParent(this, window->windowFlags() | Qt::Window);
     }
+    // A caller may ask for one row to be focused (a search hit).
+    const QVariant focus = action->property("focusId");
+    if (focus.isValid())
+        QMetaObject::invokeMethod(window.data(), "LocateId", Q_ARG(qint64, focus.toLongLong()));
     if (auto *dialog = qobject_cast<QDialog *>(window.data())) {
         runDialog(*dialog);
     } else {

@@ -13,6 +13,7 @@ inline void unregisterMainWindowForms()
     for (const TFormMain::Dictionary &dictionary : TFormMain::dictionaries())
         if (dictionary.action)
             DictionaryForms::unregisterFactory(QString::fromUtf8(dictionary.action));
+    MainWindowExtensions::unregisterExtension(QStringLiteral("home"));
 }
 
 } // namespace hometest

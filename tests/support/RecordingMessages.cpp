@@ -36,6 +36,12 @@ QString RecordingMessages::saveFileName(const QString &, const QString &filter, 
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
+bool RecordingMessages::openUrl(const QUrl &url)
+{
+    urls.append(url);
+    return openUrlResult;
+}
+
 void RecordingMessages::beginWait()
 {
     ++waitDepth;
@@ -63,6 +69,7 @@ void RecordingMessages::clear()
     filters.clear();
     answers.clear();
     fileNames.clear();
+    urls.clear();
 }
 
 } // namespace testsupport

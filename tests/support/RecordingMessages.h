@@ -27,6 +27,7 @@ public:
     QString openFileName(const QString &caption, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &suggested) override;
+    bool openUrl(const QUrl &url) override;
     void beginWait() override;
     void endWait() override;
 
@@ -35,6 +36,8 @@ public:
     QStringList filters;       // filters of the file choices
     QQueue<bool> answers;      // answers to the next questions
     QQueue<QString> fileNames; // answers to the next file choices
+    QList<QUrl> urls;          // what was handed to the desktop to open
+    bool openUrlResult = true; // whether a program took it
     int waitDepth = 0;
     int waitCount = 0; // how many waits began
 

@@ -54,3 +54,8 @@ bool AskQuestion(const QString &text)
 {
     return messages().ask(QStringLiteral("Внимание"), text);
 }
+
+bool openUrl(const QUrl &url)
+{
+    return messages().openUrl(url);
+}

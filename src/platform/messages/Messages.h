@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QUrl>
 #include <exception>
 
 // The one seam for messages, questions, file choices and the wait cursor. The program
@@ -17,6 +18,13 @@ public:
     virtual QString openFileName(const QString &caption, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &filter,
                                  const QString &suggested) = 0;
+    // The desktop's "open" for a file or link (a mailto: writes a mail); false when no
+    // program took it.
+    virtual bool openUrl(const QUrl &url)
+    {
+        Q_UNUSED(url);
+        return false;
+    }
     virtual void beginWait() {}
     virtual void endWait() {}
 };
@@ -32,6 +40,7 @@ void ShowError(const QString &text);
 // The error box with the reason an exception carries (the engine's message for a DbError).
 void ShowError(const std::exception &error);
 bool AskQuestion(const QString &text); // captioned "Внимание"
+bool openUrl(const QUrl &url);
 
 // Wait cursor for the span of a scope, restored also when an exception leaves it.
 class WaitCursor {

@@ -1,6 +1,7 @@
 #include "WidgetMessages.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -48,6 +49,11 @@ QString WidgetMessages::saveFileName(const QString &caption, const QString &filt
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggested,
                                         qtFileFilter(filter));
+}
+
+bool WidgetMessages::openUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 void WidgetMessages::beginWait()

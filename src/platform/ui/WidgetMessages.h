@@ -13,6 +13,7 @@ public:
     QString saveFileName(const QString &caption, const QString &filter,
                          const QString &suggested) override;
     // Nesting-safe: every begin is undone by one end; an end without a begin does nothing.
+    bool openUrl(const QUrl &url) override;
     void beginWait() override;
     void endWait() override;
 

@@ -1,0 +1,188 @@
+#include "CatalogueSearch.h"
+
+#include "Lending.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Query.h"
+
+#include <QRegularExpression>
+
+namespace home {
+
+namespace {
+
+constexpr qint64 keyShift = qint64(1) << 32;
+constexpr qint32 KindPeople = 2506;
+
+QString keyOf(const SearchSource &source, const char *row)
+{
+    return QStringLiteral("%1 * 4294967296 + %2.id").arg(source.kind).arg(QLatin1String(row));
+}
+
+// The body over a trigger's new row: the source's column names prefixed with "new.".
+QString bodyOf(const SearchSource &source, const char *row)
+{
+    QString body = source.body;
+    static const QRegularExpression column(QStringLiteral("\\[(\\w+)\\]"));
+    return body.replace(column, QLatin1String(row) + QStringLiteral(".\\1"));
+}
+
+QString triggerName(const SearchSource &source, const char *suffix)
+{
+    return QStringLiteral("_Search_%1_%2").arg(source.table, QLatin1String(suffix));
+}
+
+QString createTriggers(const SearchSource &source)
+{
+    // A deleted row (Del true) leaves the index; a restored one comes back.
+    const QString t = source.table;
+    return QStringLiteral(
+               "CREATE TRIGGER %1 AFTER INSERT ON %4 WHEN new.Del = 0 BEGIN "
+               "INSERT INTO _Search (rowid, Body) VALUES (%5, %6); END;\n"
+               "CREATE TRIGGER %2 AFTER UPDATE ON %4 BEGIN "
+               "DELETE FROM _Search WHERE rowid = %7; "
+               "INSERT INTO _Search (rowid, Body) SELECT %5, %6 WHERE new.Del = 0; END;\n"
+               "CREATE TRIGGER %3 AFTER DELETE ON %4 BEGIN "
+               "DELETE FROM _Search WHERE rowid = %7; END;\n")
+        .arg(triggerName(source, "ai"), triggerName(source, "au"), triggerName(source, "ad"), t,
+             keyOf(source, "new"), bodyOf(source, "new"), keyOf(source, "old"));
+}
+
+} // namespace
+
+const QList<SearchSource> &SearchSources()
+{
+    static const QList<SearchSource> sources = {
+        {KindBooks, QStringLiteral("hl_Books"),
+         QStringLiteral("ifnull([Name], '') || ' ' || ifnull([Autor], '') || ' ' || "
+                        "ifnull([Publishers], '') || ' ' || ifnull([Dop], '')")},
+        {KindAudio, QStringLiteral("hl_Audio"),
+         QStringLiteral("ifnull([Solution], '') || ' ' || ifnull([Dop], '')")},
+        {KindVideo, QStringLiteral("hl_Video"),
+         QStringLiteral("ifnull([Solution], '') || ' ' || ifnull([Dop], '')")},
+        {KindOther, QStringLiteral("hl_Other"),
+         QStringLiteral("ifnull([Name], '') || ' ' || ifnull([Dop], '')")},
+        {KindPeople, QStringLiteral("hl_People"),
+         QStringLiteral("ifnull([FIO], '') || ' ' || ifnull([Adress], '')")},
+    };
+    return sources;
+}
+
+QString SearchIndexName()
+{
+    return QStringLiteral("_Search");
+}
+
+bool HasSearchIndex(db::Connection &connection)
+{
+    db::Query query(&connection);
+    query.setSql(QStringLiteral("select count(*) from sqlite_master where name = :name"));
+    query.setParam(QStringLiteral("name"), SearchIndexName());
+    query.open();
+    return query.field(0).asInteger() > 0;
+}
+
+bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress)
+{
+    qint64 total = 0;
+    for (const SearchSource &source : SearchSources()) {
+        db::Query count(&connection);
+        count.setSql(QStringLiteral("select count(*) from %1 where Del = 0").arg(source.table));
+        count.open();
+        total += count.field(0).asInteger();
+    }
+    connection.beginTransaction();
+    try {
+        connection.execute(QStringLiteral("DROP TABLE IF EXISTS _Search"));
+        // unicode61 folds case in every alphabet; prefixes of 2 and 3 letters are indexed so
+        // that a search as you type stays fast.
+        connection.execute(
+            QStringLiteral("CREATE VIRTUAL TABLE _Search USING fts5(Body, "
+                           "tokenize = 'unicode61 remove_diacritics 2', prefix = '2 3')"));
+        qint64 done = 0;
+        constexpr qint64 chunk = 20000;
+        for (const SearchSource &source : SearchSources()) {
+            for (qint64 from = 0;; from += chunk) {
+                const int rows = connection.execute(
+                    QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 FROM %3 AS r "
+                                   "WHERE r.Del = 0 AND r.id IN (SELECT id FROM %3 WHERE Del = 0 "
+                                   "ORDER BY id LIMIT %4 OFFSET %5)")
+                        .arg(keyOf(source, "r"), bodyOf(source, "r"), source.table)
+                        .arg(chunk)
+                        .arg(from));
+                done += rows;
+                if (progress && !progress(done, total)) {
+                    connection.rollback();
+                    return false;
+                }
+                if (rows < chunk)
+                    break;
+            }
+            connection.execute(createTriggers(source));
+        }
+        connection.commit();
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollback();
+        throw;
+    }
+    return true;
+}
+
+void DropSearchIndex(db::Connection &connection)
+{
+    QString sql = QStringLiteral("DROP TABLE IF EXISTS _Search;\n");
+    for (const SearchSource &source : SearchSources())
+        for (const char *suffix : {"ai", "au", "ad"})
+            sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;\n").arg(triggerName(source, suffix));
+    connection.execute(sql);
+}
+
+QString SearchMatchExpression(const QString &text)
+{
+    // Words only: quotes and the index's operators never reach the expression.
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}_]+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    QStringList terms;
+    for (auto it = word.globalMatch(text); it.hasNext();)
+        terms << QLatin1Char('"') + it.next().captured(0) + QStringLiteral("\"*");
+    return terms.join(QLatin1Char(' '));
+}
+
+qint64 SearchKey(qint32 kind, qint64 id)
+{
+    return qint64(kind) * keyShift + id;
+}
+
+qint32 SearchKind(qint64 key)
+{
+    return qint32(key / keyShift);
+}
+
+qint64 SearchRowId(qint64 key)
+{
+    return key % keyShift;
+}
+
+void OpenSearch(db::Query &query, const QString &text, int limit)
+{
+    query.close();
+    query.setSql(QStringLiteral(
+        "select h.id, h.Kind, (select LocalName from _objects where id = h.Kind) as Journal, "
+        "h.Body from (select rowid as id, rowid / 4294967296 as Kind, "
+        "snippet(_Search, 0, '', '', '…', 16) as Body, rank as r "
+        "from _Search where _Search match :match order by rank limit :limit) as h "
+        "order by h.Kind, h.r"));
+    query.setParam(QStringLiteral("match"), SearchMatchExpression(text));
+    query.setParam(QStringLiteral("limit"), limit);
+    query.open();
+    if (db::Field *field = query.findField(QStringLiteral("id")))
+        field->setVisible(false);
+    if (db::Field *field = query.findField(QStringLiteral("Kind")))
+        field->setVisible(false);
+    if (db::Field *field = query.findField(QStringLiteral("Journal")))
+        field->setDisplayLabel(QStringLiteral("Журнал"));
+    if (db::Field *field = query.findField(QStringLiteral("Body")))
+        field->setDisplayLabel(QStringLiteral("Найдено"));
+}
+
+} // namespace home

@@ -1,0 +1,46 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+// One full-text index over the item journals and the people, kept current by triggers:
+// titles, authors, publishers, contents, notes, names and addresses, folded for case in
+// every alphabet. A row's key in the index is its table's catalogue id times 2^32 plus its
+// own id, so a hit names both the journal and the row.
+namespace home {
+
+struct SearchSource {
+    qint32 kind;   // catalogue id of the table
+    QString table; // "hl_Books"
+    QString body;  // the indexed text, an expression over the row's columns (no alias)
+};
+const QList<SearchSource> &SearchSources();
+
+QString SearchIndexName(); // "_Search"
+bool HasSearchIndex(db::Connection &connection);
+// Creates the index and its triggers and fills it from the live rows, in one transaction;
+// `progress` gets (done, total) rows and may return false to cancel (nothing is kept then,
+// and the result is false). Database errors propagate, nothing kept.
+using SearchProgress = std::function<bool(qint64 done, qint64 total)>;
+bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress = {});
+// Drops the index and its triggers.
+void DropSearchIndex(db::Connection &connection);
+
+// The index's query for what the user typed: every word as a prefix, all words required.
+// Empty when the text has no word.
+QString SearchMatchExpression(const QString &text);
+
+qint64 SearchKey(qint32 kind, qint64 id);
+qint32 SearchKind(qint64 key);
+qint64 SearchRowId(qint64 key);
+
+// Opens `query` on the hits for `text`, at most `limit`, grouped by journal (field
+// "Journal"), the best first in each; fields "id" (the key), "Kind", "Journal", "Body".
+void OpenSearch(db::Query &query, const QString &text, int limit = 500);
+
+} // namespace home

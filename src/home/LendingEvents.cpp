@@ -1,0 +1,7 @@
+#include "LendingEvents.h"
+
+TLendingEvents &TLendingEvents::instance()
+{
+    static TLendingEvents events;
+    return events;
+}

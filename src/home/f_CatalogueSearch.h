@@ -1,0 +1,52 @@
+#pragma once
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QTimer;
+
+namespace db {
+class Connection;
+class Query;
+} // namespace db
+
+namespace widgets {
+class DatasetModel;
+class GroupingGrid;
+} // namespace widgets
+
+// "Поиск по каталогу": one box over every item journal and the people; the hits show as
+// the user types, grouped by journal. Enter (in the box: on the first hit) opens the hit's
+// row in its journal.
+class TFormCatalogueSearch : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFormCatalogueSearch(db::Connection *connection, QWidget *parent = nullptr);
+    ~TFormCatalogueSearch() override;
+
+    // Builds the index when the catalogue has none, with a progress dialog the user may
+    // cancel; false when there is no index afterwards (cancelled or failed, the reason told).
+    bool EnsureIndex();
+    // Runs the search for the box's text now (typing runs it after a short pause).
+    void Search();
+    void OpenCurrent();
+
+    std::function<void(qint32 kind, qint64 id)> OpenRow;
+
+    QLineEdit *SearchBox() const { return m_box; }
+    widgets::GroupingGrid *Grid() const { return m_grid; }
+    QAction *actOpen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    db::Connection *m_connection;
+    std::unique_ptr<db::Query> m_query;
+    widgets::DatasetModel *m_dataset;
+    widgets::GroupingGrid *m_grid;
+    QLineEdit *m_box;
+    QTimer *m_typing;
+};

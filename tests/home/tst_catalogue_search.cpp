@@ -1,0 +1,179 @@
+// The catalogue-wide search: the index and its triggers, the words typed, the window, and a
+// hit opened in its journal from the main window.
+#include "HomeFixture.h"
+#include "MainWindowForms.h"
+#include "TestRunner.h"
+#include "browse/BrowseGrid.h"
+#include "dictionary/f_BrowserRegistration.h"
+#include "home/CatalogueSearch.h"
+#include "home/Lending.h"
+#include "home/RegisterHomeJournals.h"
+#include "home/f_Books.h"
+#include "home/f_CatalogueSearch.h"
+#include "platform/settings/RegistryStore.h"
+#include "shell/f_PageControl.h"
+#include "shell/f_dm_home.h"
+#include "shell/f_main.h"
+#include "widgets/DatasetModel.h"
+#include "widgets/GroupingGrid.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QtTest>
+
+using home::KindBooks;
+
+namespace {
+
+// Hits as "kind:id" in the order found.
+QStringList hits(db::Connection &connection, const QString &text)
+{
+    db::Query query(&connection);
+    home::OpenSearch(query, text);
+    QStringList result;
+    for (query.first(); !query.eof(); query.next()) {
+        const qint64 key = query.fieldByName(QStringLiteral("id")).asInteger();
+        result << QStringLiteral("%1:%2").arg(home::SearchKind(key)).arg(home::SearchRowId(key));
+    }
+    return result;
+}
+
+} // namespace
+
+class TestCatalogueSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void typedWordsBecomePrefixTerms_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("one word") << "Онегин"
+                                  << "\"Онегин\"*";
+        QTest::newRow("two words") << "  пуш  onE "
+                                   << "\"пуш\"* \"onE\"*";
+        QTest::newRow("operators dropped") << "\"a\" OR b* -c NEAR(d)"
+                                           << "\"a\"* \"OR\"* \"b\"* \"c\"* \"NEAR\"* \"d\"*";
+        QTest::newRow("no word") << " ,.;\"* "
+                                 << "";
+    }
+    void typedWordsBecomePrefixTerms()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expression);
+        QCOMPARE(home::SearchMatchExpression(text), expression);
+    }
+
+    void findsAcrossJournalsIgnoringLetterCase()
+    {
+        hometest::Fixture f;
+        f.connection.execute(QStringLiteral(
+            "insert into hl_Audio (id, Solution, Dop) values (1, 'Времена года', 'Чайковский');"
+            "insert into hl_Books (id, Name, Autor, Dop) values (4, 'Пиковая дама', 'Пушкин', "
+            "'опера — Чайковский');"));
+        QVERIFY(!home::HasSearchIndex(f.connection));
+        QVERIFY(home::BuildSearchIndex(f.connection));
+        QVERIFY(home::HasSearchIndex(f.connection));
+
+        QCOMPARE(hits(f.connection, QStringLiteral("пушк")).size(), 3);
+        QCOMPARE(hits(f.connection, QStringLiteral("ОНЕГ")), QStringList{"2533:1"});
+        // Grouped by journal: the books (2533) before the audio (2535).
+        QCOMPARE(hits(f.connection, QStringLiteral("чайковск")), (QStringList{"2533:4", "2535:1"}));
+        QCOMPARE(hits(f.connection, QStringLiteral("пушкин пиков")), QStringList{"2533:4"});
+        QCOMPARE(hits(f.connection, QStringLiteral("тверь")), QStringList{"2506:2"});
+        QCOMPARE(hits(f.connection, QStringLiteral("Толстой")), QStringList{});
+
+        db::Query query(&f.connection);
+        home::OpenSearch(query, QStringLiteral("мцыр"));
+        QCOMPARE(query.fieldByName(QStringLiteral("Journal")).asString(), QStringLiteral("Книги"));
+        QCOMPARE(query.fieldByName(QStringLiteral("Body")).asString(),
+                 QStringLiteral("Мцыри Лермонтов  "));
+    }
+
+    void triggersKeepTheIndexCurrent()
+    {
+        hometest::Fixture f;
+        QVERIFY(home::BuildSearchIndex(f.connection));
+        f.connection.execute(QStringLiteral(
+            "insert into hl_Books (id, Name, Autor) values (9, 'Обломов', 'Гончаров')"));
+        QCOMPARE(hits(f.connection, QStringLiteral("обломов")), QStringList{"2533:9"});
+        f.connection.execute(QStringLiteral("update hl_Books set Name = 'Обрыв' where id = 9"));
+        QCOMPARE(hits(f.connection, QStringLiteral("обломов")), QStringList{});
+        QCOMPARE(hits(f.connection, QStringLiteral("обрыв")), QStringList{"2533:9"});
+        f.connection.execute(QStringLiteral("update hl_Books set Del = -1 where id = 9"));
+        QCOMPARE(hits(f.connection, QStringLiteral("гончаров")), QStringList{});
+        f.connection.execute(QStringLiteral("update hl_Books set Del = 0 where id = 9"));
+        QCOMPARE(hits(f.connection, QStringLiteral("гончаров")), QStringList{"2533:9"});
+        f.connection.execute(QStringLiteral("delete from hl_Books where id = 9"));
+        QCOMPARE(hits(f.connection, QStringLiteral("гончаров")), QStringList{});
+        f.connection.execute(
+            QStringLiteral("insert into hl_People (FIO, Del) values ('Скрытов', -1)"));
+        QCOMPARE(hits(f.connection, QStringLiteral("скрытов")), QStringList{});
+    }
+
+    void cancelledBuildKeepsNothing()
+    {
+        hometest::Fixture f;
+        QList<qint64> seen;
+        const bool built = home::BuildSearchIndex(f.connection, [&](qint64 done, qint64 total) {
+            seen << done << total;
+            return false;
+        });
+        QVERIFY(!built);
+        QVERIFY(!home::HasSearchIndex(f.connection));
+        QCOMPARE(seen.value(1), 5); // three books and two people
+        // Triggers were not left behind either: writing still works without the index.
+        f.connection.execute(QStringLiteral("insert into hl_Books (Name) values ('Новая')"));
+    }
+
+    void windowShowsHitsAndOpensTheFirstOnEnter()
+    {
+        hometest::Fixture f;
+        TFormCatalogueSearch window(&f.connection);
+        QList<QPair<qint32, qint64>> opened;
+        window.OpenRow = [&](qint32 kind, qint64 id) { opened.append({kind, id}); };
+        QVERIFY(window.EnsureIndex());
+        window.show();
+        window.SearchBox()->setText(QStringLiteral("ПУШКИН"));
+        window.Search();
+        widgets::DatasetModel *dataset = window.Grid()->dataset();
+        QCOMPARE(dataset->rowCount(), 2);
+        QCOMPARE(window.Grid()->groupColumns(),
+                 QList<int>{dataset->columnOfField(QStringLiteral("Journal"))});
+        QTest::keyClick(window.SearchBox(), Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].first, KindBooks);
+        QVERIFY(opened[0].second == 1 || opened[0].second == 2);
+
+        window.SearchBox()->setText(QStringLiteral("  "));
+        window.Search();
+        QCOMPARE(dataset->rowCount(), 0);
+        QVERIFY(f.messages.texts().isEmpty());
+    }
+
+    void hitOpensInItsJournal()
+    {
+        hometest::Fixture f;
+        RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
+        RegisterDictionaryBrowsers();
+        RegisterHomeJournals();
+        TdmHome module;
+        {
+            TFormMain window;
+            window.show();
+            window.pcMain->setCurrentIndex(1); // the audio journal
+            window.findChild<QAction *>(QStringLiteral("actCatalogueSearch"))->trigger();
+            auto *search = window.findChild<TFormCatalogueSearch *>();
+            QVERIFY(search);
+            QVERIFY(home::HasSearchIndex(f.connection));
+            search->SearchBox()->setText(QStringLiteral("лермонт"));
+            QTest::keyClick(search->SearchBox(), Qt::Key_Return);
+            auto *books =
+                qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.activePage()));
+            QVERIFY(books);
+            QCOMPARE(books->Grid()->currentId(), 3);
+        }
+        hometest::unregisterMainWindowForms();
+    }
+};
+LUMBREL_TEST(TestCatalogueSearch)
+#include "tst_catalogue_search.moc"
