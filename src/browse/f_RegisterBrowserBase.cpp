@@ -9,6 +9,7 @@
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
+#include "output/GridExport.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/ActionCategory.h"
@@ -147,6 +148,7 @@ void TFormRegisterBrowserBase::buildActions()
     actSaveToReg = makeAction("actSaveToReg", QStringLiteral("Сохранить"), Qt::ALT | Qt::Key_S);
     actLoadFromReg = makeAction("actLoadFromReg", QStringLiteral("Загрузить"), Qt::ALT | Qt::Key_L);
     actToExcel = makeAction("actToExcel", QStringLiteral("Экспорт в Excel"));
+    actToExcelAs = makeAction("actToExcelAs", QStringLiteral("Сохранить как..."));
     actToWord = makeAction("actToWord", QStringLiteral("Экспорт в Word..."));
     actGraphByGrid = makeAction("actGraphByGrid", QStringLiteral("График"), Qt::CTRL | Qt::Key_G);
     actCalc = makeAction("actCalc", QStringLiteral("Калькулятор"));
@@ -178,8 +180,8 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: exports and chart.
-    for (QAction *placeholder : {actToExcel, actToWord, actGraphByGrid})
+    // Windows not built yet: the word-processor export and the chart.
+    for (QAction *placeholder : {actToWord, actGraphByGrid})
         KeepDisabled(placeholder);
 }
 
@@ -191,6 +193,7 @@ void TFormRegisterBrowserBase::buildBars()
     tbxTool->addActions({actDesignPanels, actLegend});
     tbxTool->addSeparator();
     tbxTool->addActions({actToExcel, actGraphByGrid, actCalc});
+    AddSaveAsMenu(tbxTool, actToExcel, actToExcelAs);
     tbxTool->addSeparator();
     tbxTool->addActions({actBestFit, actFitInTree});
     tbxTool->addSeparator();
@@ -316,7 +319,7 @@ void TFormRegisterBrowserBase::buildMenus()
     tbiTable->addSeparator();
     tbiTable->addActions({actLegend, actDesign});
     pmRegister->addSeparator();
-    pmRegister->addActions({actDesignPanels, actShow, actToExcel, actToWord});
+    pmRegister->addActions({actDesignPanels, actShow, actToExcel, actToExcelAs, actToWord});
     pmRegister->addSeparator();
     pmRegister->addActions({actClearFilter, actIncludeDeleted});
 
@@ -359,6 +362,8 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actHistory, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowHistory);
     connect(actShowID, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowIdColumn);
     connect(actCalc, &QAction::triggered, this, &TFormRegisterBrowserBase::RunCalculator);
+    connect(actToExcel, &QAction::triggered, this, [this] { ExportToExcel(false); });
+    connect(actToExcelAs, &QAction::triggered, this, [this] { ExportToExcel(true); });
     connect(actCopy, &QAction::triggered, this, [this] {
         if (m_grid)
             m_grid->copySelection();
@@ -725,6 +730,9 @@ void TFormRegisterBrowserBase::UpdateActions()
     actSelectAll->setVisible(m_mode == 2 || m_mode == 3);
     actOK->setEnabled(m_mode != 0 && CanConfirm());
     actChangeLink->setEnabled(Chosen().GetCount() > 0);
+    const bool gridRows = m_grid && m_grid->hasRows();
+    actToExcel->setEnabled(gridRows);
+    actToExcelAs->setEnabled(gridRows);
     if (notEmpty && hasField(QStringLiteral("Del")))
         actDel->setText(currentDeleted() ? QStringLiteral("Восстановить")
                                          : QStringLiteral("Удалить"));

@@ -140,6 +140,8 @@ public:
     void ShowIdColumn();
     // "Калькулятор": the calculator command of the settings.
     void RunCalculator();
+    // "Экспорт в Excel": the grid's workbook, opened; saveAs: saved where the user chooses.
+    void ExportToExcel(bool saveAs);
 
     // Side windows: the panel chooser, the column designer over the grid, and the colour
     // legend, shown only when its filler gave it at least one entry.
@@ -196,6 +198,7 @@ public:
         *actToWord, *actGraphByGrid, *actCalc, *actFavorites, *actWithChildren,
         *actMoveToQuickFilter, *actClearFilter, *actIncludeDeleted, *actShowID, *actSumGrid,
         *actAvgGrid, *actMaxGrid, *actMinGrid, *actCountGrid, *actNoneGrid, *actOK, *actCancel;
+    QAction *actToExcelAs; // "Сохранить как...": the export saved where the user chooses
 
 signals:
     void accepted();

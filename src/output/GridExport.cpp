@@ -7,13 +7,17 @@
 #include "widgets/CellFormat.h"
 #include "widgets/DatasetModel.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMap>
+#include <QMenu>
 #include <QStandardPaths>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <cmath>
 #include <limits>
@@ -385,4 +389,15 @@ QString ExportGridToExcel(QWidget *gridWidget, const QString &caption, QWidget *
         return path;
     }
     return target;
+}
+
+void AddSaveAsMenu(QToolBar *bar, QAction *exportAction, QAction *saveAs)
+{
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(exportAction));
+    if (!button)
+        return;
+    auto *menu = new QMenu(button);
+    menu->addAction(saveAs);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QToolBar;
 class QUrl;
 class QWidget;
 class TExcelExport;
@@ -40,3 +42,6 @@ bool OpenUrl(const QUrl &url);
 // в Excel" with the reason. Returns the file written, empty when none.
 QString ExportGridToExcel(QWidget *grid, const QString &caption, QWidget *parent,
                           bool saveAs = false);
+
+// Puts saveAs in the drop-down menu of the export action's button on the bar.
+void AddSaveAsMenu(QToolBar *bar, QAction *exportAction, QAction *saveAs);
