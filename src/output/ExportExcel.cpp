@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStringEncoder>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -247,7 +248,8 @@ int textWidth(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
-        return int(std::min<qsizetype>(value.toString().size(), 100));
+        return int(
+            std::min<qsizetype>(static_cast<const QString *>(value.constData())->size(), 100));
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         return 10;
@@ -377,6 +379,12 @@ void TExcelExport::PutValue(int row, int column, const QVariant &value)
 {
     checkIndex(row, column);
     m_values[cell(row, column)] = value;
+}
+
+void TExcelExport::PutValue(int row, int column, QVariant &&value)
+{
+    checkIndex(row, column);
+    m_values[cell(row, column)] = std::move(value);
 }
 
 QVariant TExcelExport::Value(int row, int column) const
@@ -594,6 +602,19 @@ void TExcelExport::write(const QString &path)
     lxw_error error = LXW_NO_ERROR;
     size_t nextMerge = 0;
     QByteArray utf8;
+    // Texts are encoded into one buffer that grows as needed, not one allocation per cell.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray buffer;
+    auto toUtf8 = [&](const QString &text) {
+        const QStringView whole(text);
+        const QStringView view = whole.size() > kMaxText ? whole.first(kMaxText) : whole;
+        const qsizetype need = encoder.requiredSpace(view.size()) + 1;
+        if (buffer.size() < need)
+            buffer.resize(need * 2);
+        char *end = encoder.appendToBuffer(buffer.data(), view);
+        *end = '\0';
+        return buffer.constData();
+    };
     for (int row = 0; row < sheetRows && !error; ++row) {
         if (Progress && (row & 4095) == 0 && !Progress(row, sheetRows)) {
             workbook_close(book);
@@ -626,14 +647,13 @@ void TExcelExport::write(const QString &path)
             const lxw_col_t c = lxw_col_t(col);
             switch (value ? value->typeId() : QMetaType::UnknownType) {
             case QMetaType::QString: {
-                const QString text = value->toString();
+                const QString &text = *static_cast<const QString *>(value->constData());
                 if (text.isEmpty()) {
                     if (look)
                         error = worksheet_write_blank(sheet, r, c, formatOf(look));
                     break;
                 }
-                utf8 = (text.size() > kMaxText ? text.left(kMaxText) : text).toUtf8();
-                error = worksheet_write_string(sheet, r, c, utf8.constData(), formatOf(look));
+                error = worksheet_write_string(sheet, r, c, toUtf8(text), formatOf(look));
                 break;
             }
             case QMetaType::Double:

@@ -104,6 +104,7 @@ public:
 
     // Out of range without AutoGrow: ExcelError("Неверное значение индекса!").
     void PutValue(int row, int column, const QVariant &value);
+    void PutValue(int row, int column, QVariant &&value);
     QVariant Value(int row, int column) const;
     // A formula on a sheet cell (0-based, offsets not applied), with the value it computes
     // so that a reader that does not recalculate still shows it.

@@ -31,22 +31,28 @@ QString moneyFormat()
 }
 
 // The value a cell of the sheet gets: texts on one line, zero numbers and dates empty.
-QVariant sheetValue(const QVariant &raw, db::FieldType type)
+QVariant sheetValue(QVariant raw, db::FieldType type)
 {
     if (!raw.isValid() || raw.isNull())
         return {};
     switch (raw.typeId()) {
     case QMetaType::QString: {
-        QString text = raw.toString();
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '))
-            .replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return text;
+        QString &text = *static_cast<QString *>(raw.data());
+        if (text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')))
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '))
+                .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return raw;
     }
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         return raw.toDateTime().isValid() ? raw : QVariant();
     case QMetaType::Bool:
         return raw;
+    case QMetaType::Double:
+        return raw.toDouble() == 0 ? QVariant() : raw;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return raw.toLongLong() == 0 ? QVariant() : QVariant(raw.toDouble());
     default:
         break;
     }
@@ -172,10 +178,9 @@ std::unique_ptr<TExcelExport> BuildGridWorkbook(const GridSource &grid,
         if (grid.grouped)
             excel->SetRowLevel(row, node.level);
         for (size_t k = 0; k < columns.size(); ++k) {
-            const QVariant value = sheetValue(data.rawValue(node.sourceRow, columns[k]), types[k]);
+            QVariant value = sheetValue(data.rawValue(node.sourceRow, columns[k]), types[k]);
             if (!value.isValid())
                 continue;
-            excel->PutValue(row, k == 0 ? node.level * (L > 0) : int(k) + L, value);
             if (wantTotals[k]) {
                 ++filled[k];
                 if (value.typeId() == QMetaType::Double)
@@ -184,6 +189,7 @@ std::unique_ptr<TExcelExport> BuildGridWorkbook(const GridSource &grid,
                          value.typeId() == QMetaType::QDate)
                     numbers[k].push_back(0); // counted; dates are not summed here
             }
+            excel->PutValue(row, k == 0 ? node.level * (L > 0) : int(k) + L, std::move(value));
         }
         if (options.rowColors) {
             const widgets::CellStyle style = data.cellStyle(node.sourceRow, columns[0], false);
