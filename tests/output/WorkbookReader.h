@@ -44,6 +44,7 @@ public:
         readShared(shared);
         readSheet();
         readStyles();
+        ok = ok && m_wellFormed;
     }
 
     bool ok = false;
@@ -91,10 +92,13 @@ private:
 
     void readShared(const QByteArray &xml)
     {
+        if (xml.isEmpty())
+            return;
         QXmlStreamReader r(xml);
         while (!r.atEnd())
             if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"si")
                 m_shared << r.readElementText(QXmlStreamReader::IncludeChildElements);
+        m_wellFormed = m_wellFormed && !r.hasError();
     }
 
     void readSheet()
@@ -128,6 +132,7 @@ private:
                 merges << a.value(QLatin1String("ref")).toString();
             }
         }
+        m_wellFormed = m_wellFormed && !r.hasError();
     }
 
     void readStyles()
@@ -185,9 +190,11 @@ private:
                 section = QStringLiteral("styleXfs");
             }
         }
+        m_wellFormed = m_wellFormed && !r.hasError();
     }
 
     QStringList m_shared;
+    bool m_wellFormed = true;
 };
 
 } // namespace outputtest

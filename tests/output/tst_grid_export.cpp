@@ -8,12 +8,15 @@
 #include "widgets/GroupingModel.h"
 #include "widgets/TreeList.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QtTest>
@@ -234,6 +237,26 @@ private slots:
         QVERIFY(!opened);
         QCOMPARE(messages.filters, QStringList{QStringLiteral("Книга Excel|*.xlsx")});
         QCOMPARE(Workbook(path).text("A2"), QStringLiteral("Война и мир"));
+    }
+
+    // One progress runs over reading the grid and writing the file; false at either stops
+    // the export and leaves no file.
+    void progressCancelsReadingOrWriting()
+    {
+        BooksData data;
+        GroupingGrid grid;
+        grid.setDataset(&data.model);
+        QVERIFY_THROWS_EXCEPTION(ExcelCancelled, BuildGridWorkbook(gridSourceOf(&grid), {},
+                                                                   [](int, int) { return false; }));
+        QList<std::pair<int, int>> steps;
+        auto excel = BuildGridWorkbook(gridSourceOf(&grid), {}, [&](int done, int total) {
+            steps.append({done, total});
+            return done < total / 2; // the grid is read, the file is not yet written
+        });
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(ExcelCancelled, excel->Save(dir.filePath("grid.xlsx")));
+        QCOMPARE(steps, (QList<std::pair<int, int>>{{0, 12}, {6, 12}}));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A folder that cannot be written (a file stands in its place): the designed message
