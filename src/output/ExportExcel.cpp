@@ -1,7 +1,5 @@
 #include "ExportExcel.h"
 
-#include "platform/db/JetDate.h"
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -94,8 +92,10 @@ public:
     int apply(int from, const TRange &range, const QString &numFormat, int position)
     {
         const quint64 key = (quint64(quint32(from)) << 4) | quint64(position);
-        if (key == m_lastKey)
-            return m_lastLook;
+        // A row repeats the same few steps: a small direct-mapped cache in front of the map.
+        Recent &recent = m_recent[key & (kRecent - 1)];
+        if (recent.key == key)
+            return recent.look;
         auto found = m_steps.find(key);
         int to;
         if (found != m_steps.end()) {
@@ -104,14 +104,14 @@ public:
             to = add(step(m_looks[size_t(from)], range, numFormat, position));
             m_steps.emplace(key, to);
         }
-        m_lastKey = key;
-        m_lastLook = to;
+        recent = {key, to};
         return to;
     }
     void startRange()
     {
         m_steps.clear();
-        m_lastKey = ~quint64(0);
+        for (Recent &recent : m_recent)
+            recent.key = ~quint64(0);
     }
     // The look with a date format when it has none of its own.
     int withDate(int from, bool withTime)
@@ -195,8 +195,12 @@ private:
     QHash<QByteArray, int> m_index;
     std::unordered_map<quint64, int> m_steps;
     std::unordered_map<quint64, int> m_dates;
-    quint64 m_lastKey = ~quint64(0);
-    int m_lastLook = 0;
+    struct Recent {
+        quint64 key = ~quint64(0);
+        int look = 0;
+    };
+    static constexpr size_t kRecent = 256;
+    Recent m_recent[kRecent];
 };
 
 lxw_format *makeFormat(lxw_workbook *book, const Look &look)
@@ -258,8 +262,12 @@ int textWidth(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong: {
-        const double v = std::fabs(value.toDouble());
-        const int digits = v >= 1 ? int(std::log10(v)) + 1 : 1;
+        double v = std::fabs(value.toDouble());
+        int digits = 1;
+        while (v >= 10 && digits < 20) {
+            v /= 10;
+            ++digits;
+        }
         return digits + digits / 3 + 4;
     }
     case QMetaType::Bool:
@@ -485,7 +493,13 @@ void TExcelExport::write(const QString &path)
                     sheetCols = std::max(sheetCols, r.Right + 1);
                 }
     if (sheetRows > kMaxRows || sheetCols > kMaxCols)
-        throw ExcelError(kIndexError);
+        throw ExcelError(QStringLiteral("Лист вмещает не больше %1 строк и %2 колонок, а нужно "
+                                        "%3 строк и %4 колонок")
+                             .arg(kMaxRows)
+                             .arg(kMaxCols)
+                             .arg(sheetRows)
+                             .arg(sheetCols)
+                             .toStdString());
 
     auto valueAt = [&](int row, int col) -> const QVariant * {
         const int r = row - m_rowOffset, c = col - m_colOffset;
@@ -670,16 +684,18 @@ void TExcelExport::write(const QString &path)
                 break;
             case QMetaType::QDate:
             case QMetaType::QDateTime: {
-                QDateTime when = value->toDateTime();
+                const QDateTime when = value->toDateTime();
+                QDate d = when.date();
+                QTime t = when.time();
                 // Day zero and earlier, empty dates included, are sent as 1 January 1900.
-                if (!when.isValid() || db::toDayNumber(when) < 1)
-                    when = QDateTime(QDate(1900, 1, 1), QTime(0, 0));
-                const QTime t = when.time();
+                if (!d.isValid() || d <= QDate(1899, 12, 30)) {
+                    d = QDate(1900, 1, 1);
+                    t = QTime(0, 0);
+                }
                 const bool withTime = t != QTime(0, 0);
                 look = looks.withDate(look, withTime);
-                lxw_datetime stamp{when.date().year(), when.date().month(),
-                                   when.date().day(),  t.hour(),
-                                   t.minute(),         t.second() + t.msec() / 1000.0};
+                lxw_datetime stamp{d.year(), d.month(),  d.day(),
+                                   t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
                 error = worksheet_write_datetime(sheet, r, c, &stamp, formatOf(look));
                 break;
             }

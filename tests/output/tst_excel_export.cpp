@@ -125,6 +125,32 @@ private slots:
                  (QStringList{"", "thin", "thin", "thin"}));
     }
 
+    // Dates go as day numbers with a date format; day zero and earlier as 1 January 1900.
+    void datesBecomeDayNumbers()
+    {
+        const std::pair<QDateTime, double> cases[] = {
+            {QDateTime(QDate(2024, 3, 1), QTime(0, 0)), 45352},
+            {QDateTime(QDate(2024, 3, 1), QTime(12, 0)), 45352.5},
+            {QDateTime(QDate(1899, 12, 30), QTime(10, 0)), 1},
+            {QDateTime(QDate(1850, 1, 1), QTime(0, 0)), 1},
+            {QDateTime(), 1}};
+        QTemporaryDir dir;
+        TExcelExport excel;
+        excel.SetColCount(1);
+        excel.SetRowCount(int(std::size(cases)));
+        for (int r = 0; r < int(std::size(cases)); ++r)
+            excel.PutValue(r, 0, cases[r].first);
+        excel.WriteValues(0, 0);
+        excel.Save(dir.filePath("t.xlsx"));
+        Workbook book(dir.filePath("t.xlsx"));
+        for (int r = 0; r < int(std::size(cases)); ++r) {
+            const QString address = "A" + QString::number(r + 1);
+            QCOMPARE(book.text(address).toDouble(), cases[r].second);
+            QVERIFY(book.styleOf(address).numFormat.startsWith("dd.mm.yyyy"));
+        }
+        QCOMPARE(book.styleOf("A2").numFormat, QStringLiteral("dd.mm.yyyy hh:mm:ss"));
+    }
+
     void insideBordersAndMergesFollowTheRectangle()
     {
         QTemporaryDir dir;
@@ -173,6 +199,24 @@ private slots:
                 e.what());
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"folder"});
+    }
+
+    // More rows than a sheet holds: the reason names the limit, and nothing is written.
+    void aSheetHoldsOnlySoManyRows()
+    {
+        QTemporaryDir dir;
+        TExcelExport excel;
+        excel.SetColCount(1);
+        excel.SetRowCount(1);
+        excel.PutValue(0, 0, 1);
+        excel.WriteValues(1048576, 0);
+        try {
+            excel.Save(dir.filePath("t.xlsx"));
+            QFAIL("the sheet took the row");
+        } catch (const ExcelError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains("1048576"), e.what());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void aCancelledWriteLeavesNoFile()
