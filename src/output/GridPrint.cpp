@@ -146,8 +146,21 @@ void GridReport::paintPage(QPainter &painter, int page) const
     QFont groupFont = m_pageFont;
     groupFont.setBold(true);
     for (int r = first; r < first + count; ++r) {
-        const bool group = m_groupRow[size_t(r)];
-        painter.setFont(group ? groupFont : m_pageFont);
+        if (m_groupRow[size_t(r)]) {
+            // A group row reads across the whole row, as in the grid.
+            painter.setFont(groupFont);
+            const QRectF row(0, y, m_x.empty() ? m_page.width() : m_x.back() + m_w.back(),
+                             m_rowHeight);
+            painter.drawRect(row);
+            const QRectF inner = row.adjusted(m_pad, 0, -m_pad, 0);
+            painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(
+                                 m_rows[size_t(r)].data(Qt::DisplayRole).toString().trimmed(),
+                                 Qt::ElideRight, int(inner.width())));
+            y += m_rowHeight;
+            continue;
+        }
+        painter.setFont(m_pageFont);
         for (size_t c = 0; c < m_columns.size(); ++c) {
             const QRectF cell(m_x[c], y, m_w[c], m_rowHeight);
             painter.drawRect(cell);

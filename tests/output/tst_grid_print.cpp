@@ -187,11 +187,18 @@ private slots:
         grid.groupByColumn(data.column("Category"));
         GridReport report(gridSourceOf(&grid), QStringLiteral("Книги"));
         const QStringList texts = pageTexts(report).value(0);
-        const int roman = int(texts.indexOf(QStringLiteral(" Роман (строк: 3)")));
+        const int roman = int(texts.indexOf(QStringLiteral("Роман (строк: 3)")));
         QVERIFY(roman >= 0);
         QCOMPARE(report.rowCount(), 9);
         for (const char *member : {"Война и мир", "Анна Каренина", "Идиот"})
             QVERIFY(texts.indexOf(QString::fromUtf8(member)) > roman);
+        // The caption belongs to the row, not to the first column: it stays when that column
+        // is hidden.
+        grid.setColumnVisible(data.column("Name"), false);
+        GridReport narrower(gridSourceOf(&grid), QStringLiteral("Книги"));
+        const QStringList without = pageTexts(narrower).value(0);
+        QVERIFY(without.contains(QStringLiteral("Роман (строк: 3)")));
+        QVERIFY(!without.contains(QStringLiteral("Идиот")));
     }
 
     void aWideGridIsScaledToThePage()
