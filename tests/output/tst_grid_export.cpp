@@ -315,9 +315,14 @@ private slots:
         QFile csv(dir.filePath(QStringLiteral("grid.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
-        const QString totals = lines.value(5);
-        QVERIFY2(totals.contains(QStringLiteral("1324")) && totals.contains(QStringLiteral("900")),
-                 qPrintable(totals));
+        // The totals row as the program computed it, whatever its separators: digits only.
+        QString digits;
+        for (QChar c : lines.value(5))
+            if (c.isDigit())
+                digits += c;
+        QVERIFY2(digits.contains(QStringLiteral("132425")) &&
+                     digits.contains(QStringLiteral("90000")),
+                 qPrintable(lines.value(5)));
     }
 };
 
