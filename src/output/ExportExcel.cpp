@@ -326,7 +326,7 @@ QString ExcelNumberFormat(const QString &userFormat)
 
 QFont TRange::defaultFont()
 {
-    // The designed "Arial Cyr" is a name only old Windows knew; the file keeps "Arial".
+    // "Arial Cyr" was a name only old Windows knew; the file names "Arial".
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     return font;

@@ -222,7 +222,7 @@ std::unique_ptr<TExcelExport> BuildGridWorkbook(const GridSource &grid,
         }
     }
 
-    // Ranges, in the designed order: row colours, header, totals, data block, widths, formats.
+    // Ranges, later ones over earlier: row colours, header, totals, data block, widths, formats.
     for (auto it = colorRuns.cbegin(); it != colorRuns.cend(); ++it) {
         TRange &range = excel->AddRange();
         range.Parts = TRange::PartInterior;

@@ -19,8 +19,7 @@ class QWidget;
 // to the page width, font included, so every page holds all the columns.
 class GridReport {
 public:
-    // progress(done, total) returning false cancels (ExcelCancelled is not used here:
-    // cancelled() tells).
+    // progress(done, total) returning false stops reading the rows; cancelled() tells.
     GridReport(const GridSource &grid, const QString &title,
                const std::function<bool(int, int)> &progress = {});
 

@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
-    // A folder that cannot be written (a file stands in its place): the designed message
+    // A folder that cannot be written (a file stands in its place): the export's message
     // with the reason, nothing opened, nothing left behind.
     void aFailedExportSaysWhy()
     {
