@@ -237,9 +237,11 @@ int main(int argc, char **argv)
                 for (int c = 0; c < excel->ColCount(); ++c) {
                     const QVariant v = excel->Value(r, c);
                     Cell cell;
-                    if (v.typeId() == QMetaType::QString) {
+                    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
                         cell.kind = Cell::Text;
-                        cell.text = v.toString().toStdString();
+                        cell.text = v.typeId() == QMetaType::QString
+                                        ? v.toString().toStdString()
+                                        : v.toByteArray().toStdString();
                     } else if (v.typeId() == QMetaType::QDateTime) {
                         const QDate d = v.toDate();
                         cell.kind = Cell::Date;

@@ -247,13 +247,24 @@ lxw_format *makeFormat(lxw_workbook *book, const Look &look)
     return format;
 }
 
-// Characters a value takes on the sheet, for fitting a column.
-int textWidth(const QVariant &value)
+// Characters a value takes on the sheet, for fitting a column; a value that cannot be wider
+// than `widest` may answer less.
+int textWidth(const QVariant &value, int widest)
 {
     switch (value.typeId()) {
     case QMetaType::QString:
         return int(
             std::min<qsizetype>(static_cast<const QString *>(value.constData())->size(), 100));
+    case QMetaType::QByteArray: {
+        // Characters of UTF-8: every byte but the continuation bytes.
+        const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+        if (bytes.size() <= widest)
+            return 0;
+        int chars = 0;
+        for (char b : bytes)
+            chars += (quint8(b) & 0xC0) != 0x80 ? 1 : 0;
+        return std::min(chars, 100);
+    }
     case QMetaType::QDateTime:
     case QMetaType::QDate:
         return 10;
@@ -555,7 +566,7 @@ void TExcelExport::write(const QString &path)
                             int widest = 0;
                             for (int row = r.Top; row <= r.Bottom; ++row)
                                 if (const QVariant *v = valueAt(row, col))
-                                    widest = std::max(widest, textWidth(*v));
+                                    widest = std::max(widest, textWidth(*v, widest));
                             colWidth[size_t(col)] = std::clamp(widest * 1.1 + 2, 6.0, 100.0);
                         }
                     }
@@ -629,6 +640,11 @@ void TExcelExport::write(const QString &path)
         *end = '\0';
         return buffer.constData();
     };
+    // UTF-8 given as bytes (always terminated); past the cell's limit it is cut on a
+    // character boundary.
+    auto utf8Text = [&](const QByteArray &text) {
+        return text.size() <= kMaxText ? text.constData() : toUtf8(QString::fromUtf8(text));
+    };
     for (int row = 0; row < sheetRows && !error; ++row) {
         if (Progress && (row & 4095) == 0 && !Progress(row, sheetRows)) {
             workbook_close(book);
@@ -668,6 +684,16 @@ void TExcelExport::write(const QString &path)
                     break;
                 }
                 error = worksheet_write_string(sheet, r, c, toUtf8(text), formatOf(look));
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray &text = *static_cast<const QByteArray *>(value->constData());
+                if (text.isEmpty()) {
+                    if (look)
+                        error = worksheet_write_blank(sheet, r, c, formatOf(look));
+                    break;
+                }
+                error = worksheet_write_string(sheet, r, c, utf8Text(text), formatOf(look));
                 break;
             }
             case QMetaType::Double:

@@ -102,7 +102,8 @@ public:
     void SetColCount(int cols);
     bool AutoGrow = false;
 
-    // Out of range without AutoGrow: ExcelError("Неверное значение индекса!").
+    // Out of range without AutoGrow: ExcelError("Неверное значение индекса!"). Texts are
+    // QString, or QByteArray holding UTF-8.
     void PutValue(int row, int column, const QVariant &value);
     void PutValue(int row, int column, QVariant &&value);
     QVariant Value(int row, int column) const;

@@ -3,6 +3,8 @@
 #include "ExportExcel.h"
 #include "OutputProgress.h"
 #include "platform/db/FieldType.h"
+#include "platform/db/Query.h"
+#include "platform/db/RowStore.h"
 #include "platform/messages/Messages.h"
 #include "widgets/CellFormat.h"
 #include "widgets/DatasetModel.h"
@@ -63,6 +65,21 @@ QVariant sheetValue(QVariant raw, db::FieldType type)
             return number == 0 ? QVariant() : QVariant(number);
     }
     return raw.toString();
+}
+
+// A text cell as the UTF-8 the rows keep, on one line, without decoding it: the workbook
+// takes UTF-8. Other kinds of values in a text column go the general way.
+QVariant utf8Text(const widgets::DatasetModel &data, int row, int column)
+{
+    const db::CellView cell = data.query()->cellAtPosition(row, data.fieldIndex(column));
+    if (cell.kind == db::CellKind::Null || (cell.kind == db::CellKind::Text && cell.size == 0))
+        return {};
+    if (cell.kind != db::CellKind::Text)
+        return sheetValue(data.rawValue(row, column), data.fieldType(column));
+    QByteArray text(cell.data, cell.size);
+    if (text.contains('\r') || text.contains('\n'))
+        text.replace('\r', ' ').replace('\n', ' ');
+    return text;
 }
 
 struct Summary {
@@ -149,8 +166,11 @@ std::unique_ptr<TExcelExport> BuildGridWorkbook(const GridSource &grid,
         excel->PutValue(H, k + L, grid.caption(columns[size_t(k)]));
 
     std::vector<db::FieldType> types(columns.size());
-    for (size_t k = 0; k < columns.size(); ++k)
+    std::vector<bool> textColumn(columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
         types[k] = data.fieldType(columns[k]);
+        textColumn[k] = db::isStringType(types[k]) || types[k] == db::FieldType::Memo;
+    }
 
     // Numbers and filled cells per column, for the totals' cached results.
     std::vector<std::vector<double>> numbers(columns.size());
@@ -178,7 +198,9 @@ std::unique_ptr<TExcelExport> BuildGridWorkbook(const GridSource &grid,
         if (grid.grouped)
             excel->SetRowLevel(row, node.level);
         for (size_t k = 0; k < columns.size(); ++k) {
-            QVariant value = sheetValue(data.rawValue(node.sourceRow, columns[k]), types[k]);
+            QVariant value = textColumn[k]
+                                 ? utf8Text(data, node.sourceRow, columns[k])
+                                 : sheetValue(data.rawValue(node.sourceRow, columns[k]), types[k]);
             if (!value.isValid())
                 continue;
             if (wantTotals[k]) {

@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(book.styleOf("A2").numFormat, QStringLiteral("dd.mm.yyyy hh:mm:ss"));
     }
 
+    // Texts as QString or as UTF-8 bytes; past what a cell holds they are cut to 32767
+    // characters, never inside a character.
+    void textsAreCutToWhatACellHolds()
+    {
+        const QString longText(40000, QChar(u'я'));
+        QTemporaryDir dir;
+        TExcelExport excel;
+        excel.SetColCount(4);
+        excel.SetRowCount(1);
+        excel.PutValue(0, 0, QStringLiteral("ёж"));
+        excel.PutValue(0, 1, QStringLiteral("ёж").toUtf8());
+        excel.PutValue(0, 2, longText);
+        excel.PutValue(0, 3, longText.toUtf8());
+        excel.WriteValues(0, 0);
+        excel.Save(dir.filePath("t.xlsx"));
+        Workbook book(dir.filePath("t.xlsx"));
+        QCOMPARE(book.text("A1"), QStringLiteral("ёж"));
+        QCOMPARE(book.text("B1"), QStringLiteral("ёж"));
+        QCOMPARE(book.text("C1"), longText.left(32767));
+        QCOMPARE(book.text("D1"), longText.left(32767));
+    }
+
     void insideBordersAndMergesFollowTheRectangle()
     {
         QTemporaryDir dir;
