@@ -2,6 +2,7 @@
 // browsers.
 #include "BrowseFixture.h"
 #include "BrowserFixture.h"
+#include "OutputSeams.h"
 #include "TestRunner.h"
 #include "WorkbookReader.h"
 #include "output/GridExport.h"
@@ -17,44 +18,11 @@
 #include <QUrl>
 #include <QtTest>
 
+using outputtest::FakeDesktop;
+using outputtest::FakePreview;
 using outputtest::Workbook;
 
 namespace {
-
-// Points the cache folder at a scratch folder and records what would be opened.
-struct Desktop {
-    QTemporaryDir cache;
-    QList<QUrl> opened;
-    Desktop()
-    {
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-        SetUrlOpener([this](const QUrl &url) {
-            opened << url;
-            return true;
-        });
-    }
-    ~Desktop()
-    {
-        SetUrlOpener({});
-        qunsetenv("XDG_CACHE_HOME");
-    }
-};
-
-// What the preview would show.
-struct Preview {
-    QString title;
-    int rows = -1;
-    int columns = -1;
-    Preview()
-    {
-        SetPreviewRunner([this](QPrintPreviewDialog &, GridReport &report) {
-            title = report.title();
-            rows = report.rowCount();
-            columns = int(report.columns().size());
-        });
-    }
-    ~Preview() { SetPreviewRunner({}); }
-};
 
 int visibleColumns(QHeaderView *header)
 {
@@ -93,7 +61,7 @@ private slots:
     void exportWritesTheJournalAndOpensIt()
     {
         browsetest::Fixture f;
-        Desktop desktop;
+        FakeDesktop desktop;
         auto browser = f.books();
         browser->actToExcel->trigger();
         QCOMPARE(desktop.opened.size(), 1);
@@ -111,7 +79,7 @@ private slots:
     void printShowsTheGridUnderTheCaption()
     {
         browsetest::Fixture f;
-        Preview preview;
+        FakePreview preview;
         auto browser = f.books();
         const int author = browsetest::column(*browser, "Autor");
         QVERIFY(author >= 0);
@@ -130,8 +98,8 @@ private slots:
     void exportAndPrintTheTree()
     {
         browsertest::Fixture f;
-        Desktop desktop;
-        Preview preview;
+        FakeDesktop desktop;
+        FakePreview preview;
         auto b = browsertest::open(QStringLiteral("Разделы"));
         b->UpdateActions();
         QVERIFY(b->actToExcel->isEnabled());

@@ -1,4 +1,5 @@
 // The demo catalogue's books journal, exported and printed as a user would.
+#include "OutputSeams.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
@@ -22,6 +23,8 @@
 #include <QUrl>
 #include <QtTest>
 
+using outputtest::FakeDesktop;
+using outputtest::FakePreview;
 using outputtest::Workbook;
 
 class TestDemoExport : public QObject {
@@ -64,13 +67,8 @@ private slots:
     void booksJournalExportsAndPrints()
     {
         testsupport::RecordingMessages messages;
-        QTemporaryDir cache;
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-        QList<QUrl> opened;
-        SetUrlOpener([&](const QUrl &url) {
-            opened << url;
-            return true;
-        });
+        FakeDesktop desktop;
+        FakePreview preview;
         TFormBooks books;
         books.Refresh();
         const int rows = books.Dataset()->rowCount();
@@ -78,12 +76,10 @@ private slots:
         const int first = books.grdRegister->header()->logicalIndex(0);
         books.grdRegister->setFooterSummary(first, widgets::SummaryType::Count);
         books.actToExcel->trigger();
-        SetUrlOpener({});
-        qunsetenv("XDG_CACHE_HOME");
         QCOMPARE(messages.texts(), QStringList());
-        QCOMPARE(opened.size(), 1);
+        QCOMPARE(desktop.opened.size(), 1);
 
-        const Workbook book(opened[0].toLocalFile());
+        const Workbook book(desktop.opened[0].toLocalFile());
         QVERIFY(book.ok);
         QCOMPARE(book.lastRow(), rows + 2);
         const QString totals = QStringLiteral("A%1").arg(rows + 2);
@@ -99,16 +95,9 @@ private slots:
         QVERIFY(out > 0);
         QCOMPARE(lentRows, int(out));
 
-        int printed = -1;
-        QString title;
-        SetPreviewRunner([&](QPrintPreviewDialog &, GridReport &report) {
-            printed = report.rowCount();
-            title = report.title();
-        });
         books.ActPrint->trigger();
-        SetPreviewRunner({});
-        QCOMPARE(printed, rows);
-        QCOMPARE(title, books.windowTitle());
+        QCOMPARE(preview.rows, rows);
+        QCOMPARE(preview.title, books.windowTitle());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "OutputSeams.h"
 #include "RecordingMessages.h"
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 
 using namespace widgets;
+using outputtest::FakeDesktop;
 using outputtest::Workbook;
 using widgetstest::BooksData;
 
@@ -175,24 +177,16 @@ private slots:
 
     void exportGoesToTheCacheFolderAndOpens()
     {
-        QTemporaryDir cache;
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        FakeDesktop desktop;
         testsupport::RecordingMessages messages;
-        QList<QUrl> opened;
-        SetUrlOpener([&](const QUrl &url) {
-            opened << url;
-            return true;
-        });
         BooksData data;
         GroupingGrid grid;
         grid.setDataset(&data.model);
         const QString path = ExportGridToExcel(&grid, QStringLiteral("Книги"), nullptr);
-        SetUrlOpener({});
-        qunsetenv("XDG_CACHE_HOME");
 
-        QVERIFY(path.startsWith(cache.path()));
+        QVERIFY(path.startsWith(desktop.cache.path()));
         QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Книги 20")));
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
         QVERIFY(Workbook(path).ok);
         QCOMPARE(messages.texts(), QStringList());
         QCOMPARE(messages.waitDepth, 0);
@@ -204,18 +198,17 @@ private slots:
 
     void withoutAProgramTheUserMaySaveElsewhere()
     {
-        QTemporaryDir cache, other;
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        FakeDesktop desktop;
+        desktop.opens = false;
+        QTemporaryDir other;
         testsupport::RecordingMessages messages;
         messages.answers << true;
         messages.fileNames << other.filePath(QStringLiteral("мои книги"));
-        SetUrlOpener([](const QUrl &) { return false; });
         BooksData data;
         GroupingGrid grid;
         grid.setDataset(&data.model);
         const QString path = ExportGridToExcel(&grid, QStringLiteral("Книги"), nullptr);
-        SetUrlOpener({});
-        qunsetenv("XDG_CACHE_HOME");
+        QCOMPARE(desktop.opened.size(), 1);
         QCOMPARE(messages.questions.size(), 1);
         QCOMPARE(path, other.filePath(QStringLiteral("мои книги.xlsx")));
         QVERIFY(Workbook(path).ok);
@@ -223,18 +216,16 @@ private slots:
 
     void saveAsWritesWhereTheUserChoseWithoutOpening()
     {
+        FakeDesktop desktop;
         QTemporaryDir dir;
         testsupport::RecordingMessages messages;
         messages.fileNames << dir.filePath(QStringLiteral("список.xlsx"));
-        bool opened = false;
-        SetUrlOpener([&](const QUrl &) { return opened = true; });
         BooksData data;
         GroupingGrid grid;
         grid.setDataset(&data.model);
         const QString path = ExportGridToExcel(&grid, QStringLiteral("Книги"), nullptr, true);
-        SetUrlOpener({});
         QCOMPARE(path, dir.filePath(QStringLiteral("список.xlsx")));
-        QVERIFY(!opened);
+        QVERIFY(desktop.opened.isEmpty());
         QCOMPARE(messages.filters, QStringList{QStringLiteral("Книга Excel|*.xlsx")});
         QCOMPARE(Workbook(path).text("A2"), QStringLiteral("Война и мир"));
     }
@@ -263,24 +254,19 @@ private slots:
     // with the reason, nothing opened, nothing left behind.
     void aFailedExportSaysWhy()
     {
-        QTemporaryDir cache;
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        FakeDesktop desktop;
         const QString folder = ExcelExportFolder();
         QDir().mkpath(QFileInfo(folder).path());
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         testsupport::RecordingMessages messages;
-        bool opened = false;
-        SetUrlOpener([&](const QUrl &) { return opened = true; });
         BooksData data;
         GroupingGrid grid;
         grid.setDataset(&data.model);
         const QString path = ExportGridToExcel(&grid, QStringLiteral("Книги"), nullptr);
-        SetUrlOpener({});
-        qunsetenv("XDG_CACHE_HOME");
         QVERIFY(path.isEmpty());
-        QVERIFY(!opened);
+        QVERIFY(desktop.opened.isEmpty());
         QCOMPARE(messages.messages.size(), 1);
         QCOMPARE(messages.messages[0].caption, QStringLiteral("Внимание"));
         QVERIFY(messages.messages[0].text.startsWith(

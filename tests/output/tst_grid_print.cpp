@@ -1,3 +1,4 @@
+#include "OutputSeams.h"
 #include "RecordingMessages.h"
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
@@ -226,19 +227,19 @@ private slots:
         testsupport::RecordingMessages messages;
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("книги.pdf"));
-        QString title;
         int pages = 0;
-        SetPreviewRunner([&](QPrintPreviewDialog &dialog, GridReport &report) {
-            title = dialog.windowTitle();
+        bool printed = false;
+        outputtest::FakePreview preview;
+        preview.shown = [&](GridReport &report) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
-            QVERIFY(report.print(&printer));
+            printed = report.print(&printer);
             pages = report.pageCount();
-        });
+        };
         PrintGrid(&grid, QStringLiteral("Книги"), nullptr);
-        SetPreviewRunner({});
-        QCOMPARE(title, QStringLiteral("Книги"));
+        QCOMPARE(preview.dialogTitle, QStringLiteral("Книги"));
+        QVERIFY(printed);
         QCOMPARE(pages, 1);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
