@@ -6,6 +6,7 @@
 #include "f_QuickInfo.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
+#include "output/GridExport.h"
 #include "register/RegisterQuery.h"
 #include "widgets/DatasetModel.h"
 
@@ -98,4 +99,10 @@ void TFormRegisterBrowserBase::ShowIdColumn()
 void TFormRegisterBrowserBase::RunCalculator()
 {
     StartCalculator();
+}
+
+void TFormRegisterBrowserBase::ExportToExcel(bool saveAs)
+{
+    if (m_grid)
+        ExportGridToExcel(m_grid->widget(), windowTitle(), this, saveAs);
 }

@@ -1,10 +1,10 @@
 #include "f_RegisterBrowser.h"
 
+#include "output/GridPrint.h"
 #include "widgets/GroupingGrid.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QToolBar>
 
 TFormRegisterBrowser::TFormRegisterBrowser(const QString &localName, QWidget *parent)
@@ -23,8 +23,7 @@ TFormRegisterBrowser::TFormRegisterBrowser(const QString &localName, QWidget *pa
     for (QAction *toggle : {actGroup, actFooter, actRowFooter})
         toggle->setCheckable(true);
     actWithChildren->setChecked(true);
-    // Printing waits for the print preview.
-    ActPrint->setEnabled(false);
+    // Printing to a PDF needs no printer, so the action stays enabled without one.
 
     tbxTool->addAction(ActPrint);
     tbiTable->addSeparator();
@@ -40,6 +39,8 @@ TFormRegisterBrowser::TFormRegisterBrowser(const QString &localName, QWidget *pa
             &widgets::GroupingGrid::setGroupFootersVisible);
     connect(actFullExpand, &QAction::triggered, grdRegister, &widgets::GroupingGrid::expandAll);
     connect(actFullColapse, &QAction::triggered, grdRegister, &widgets::GroupingGrid::collapseAll);
+    connect(ActPrint, &QAction::triggered, this,
+            [this] { PrintGrid(grdRegister, windowTitle(), this); });
     connect(grdRegister, &widgets::GroupingGrid::groupingChanged, this,
             &TFormRegisterBrowser::UpdateActions);
 

@@ -11,6 +11,7 @@
 #include "filter/fr_QuickLinkFilter.h"
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
+#include "output/GridExport.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/ActionCategory.h"
@@ -149,6 +150,7 @@ void TFormRegisterBrowserBase::buildActions()
     actSaveToReg = makeAction("actSaveToReg", QStringLiteral("Сохранить"), Qt::ALT | Qt::Key_S);
     actLoadFromReg = makeAction("actLoadFromReg", QStringLiteral("Загрузить"), Qt::ALT | Qt::Key_L);
     actToExcel = makeAction("actToExcel", QStringLiteral("Экспорт в Excel"));
+    actToExcelAs = makeAction("actToExcelAs", QStringLiteral("Сохранить как..."));
     actToWord = makeAction("actToWord", QStringLiteral("Экспорт в Word..."));
     actGraphByGrid = makeAction("actGraphByGrid", QStringLiteral("График"), Qt::CTRL | Qt::Key_G);
     actCalc = makeAction("actCalc", QStringLiteral("Калькулятор"));
@@ -180,9 +182,6 @@ void TFormRegisterBrowserBase::buildActions()
     actLegend->setVisible(false);
     actToWord->setVisible(false);
     actCalc->setVisible(false);
-    // Windows not built yet: spreadsheet export.
-    for (QAction *placeholder : {actToExcel})
-        KeepDisabled(placeholder);
     actToWord->setEnabled(false);
     actGraphByGrid->setEnabled(false);
 }
@@ -195,6 +194,7 @@ void TFormRegisterBrowserBase::buildBars()
     tbxTool->addActions({actDesignPanels, actLegend});
     tbxTool->addSeparator();
     tbxTool->addActions({actToExcel, actGraphByGrid, actCalc});
+    AddSaveAsMenu(tbxTool, actToExcel, actToExcelAs);
     tbxTool->addSeparator();
     tbxTool->addActions({actBestFit, actFitInTree});
     tbxTool->addSeparator();
@@ -331,7 +331,7 @@ void TFormRegisterBrowserBase::buildMenus()
     tbiTable->addSeparator();
     tbiTable->addActions({actLegend, actDesign});
     pmRegister->addSeparator();
-    pmRegister->addActions({actDesignPanels, actShow, actToExcel, actToWord});
+    pmRegister->addActions({actDesignPanels, actShow, actToExcel, actToExcelAs, actToWord});
     pmRegister->addSeparator();
     pmRegister->addActions({actClearFilter, actIncludeDeleted});
 
@@ -376,6 +376,8 @@ void TFormRegisterBrowserBase::wireActions()
     connect(actCalc, &QAction::triggered, this, &TFormRegisterBrowserBase::RunCalculator);
     connect(actToWord, &QAction::triggered, this, &TFormRegisterBrowserBase::ExportToWord);
     connect(actGraphByGrid, &QAction::triggered, this, &TFormRegisterBrowserBase::ShowGraph);
+    connect(actToExcel, &QAction::triggered, this, [this] { ExportToExcel(false); });
+    connect(actToExcelAs, &QAction::triggered, this, [this] { ExportToExcel(true); });
     connect(actCopy, &QAction::triggered, this, [this] {
         if (m_grid)
             m_grid->copySelection();
@@ -787,6 +789,9 @@ void TFormRegisterBrowserBase::UpdateActions()
     actChangeLink->setEnabled(Chosen().GetCount() > 0);
     actToWord->setEnabled(notEmpty);
     actGraphByGrid->setEnabled(HasNumericData());
+    const bool gridRows = m_grid && m_grid->hasRows();
+    actToExcel->setEnabled(gridRows);
+    actToExcelAs->setEnabled(gridRows);
     if (notEmpty && hasField(QStringLiteral("Del")))
         actDel->setText(currentDeleted() ? QStringLiteral("Восстановить")
                                          : QStringLiteral("Удалить"));

@@ -154,6 +154,8 @@ public:
     void ShowGraph();
     // A visible number column in a non-empty result: something a chart can draw.
     bool HasNumericData() const;
+    // "Экспорт в Excel": the grid's workbook, opened; saveAs: saved where the user chooses.
+    void ExportToExcel(bool saveAs);
 
     // Side windows: the panel chooser, the column designer over the grid, and the colour
     // legend, shown only when its filler gave it at least one entry.
@@ -214,6 +216,7 @@ public:
         *actToWord, *actGraphByGrid, *actCalc, *actFavorites, *actWithChildren,
         *actMoveToQuickFilter, *actClearFilter, *actIncludeDeleted, *actShowID, *actSumGrid,
         *actAvgGrid, *actMaxGrid, *actMinGrid, *actCountGrid, *actNoneGrid, *actOK, *actCancel;
+    QAction *actToExcelAs; // "Сохранить как...": the export saved where the user chooses
 
 signals:
     void accepted();

@@ -7,6 +7,8 @@
 #include "browse/f_QuickInfo.h"
 #include "edit/EditFormGenerator.h"
 #include "meta/SqlText.h"
+#include "output/GridExport.h"
+#include "output/GridPrint.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/ActionCategory.h"
@@ -92,6 +94,7 @@ void TFormBrowser::CreateActions()
                                 Qt::CTRL | Qt::ALT | Qt::Key_V);
     actExtEdit = MakeAction("actExtEdit", data, QStringLiteral("Дополнительные параметры"));
     actToExcel = MakeAction("actToExcel", main, QStringLiteral("Экспорт в Excel"));
+    actToExcelAs = MakeAction("actToExcelAs", main, QStringLiteral("Сохранить как..."));
     actDesign = MakeAction("actDesign", main, QStringLiteral("Настройка..."), Qt::CTRL | Qt::Key_D);
     actDesignPanels = MakeAction("actDesignPanels", main, QStringLiteral("Панели..."));
     actLegend = MakeAction("actLegend", main, QStringLiteral("Легенда"));
@@ -170,6 +173,12 @@ void TFormBrowser::CreateActions()
             accept();
     });
     connect(actCancel, &QAction::triggered, this, &QDialog::reject);
+    connect(actToExcel, &QAction::triggered, this,
+            [this] { ExportGridToExcel(tlMain, windowTitle(), this); });
+    connect(actToExcelAs, &QAction::triggered, this,
+            [this] { ExportGridToExcel(tlMain, windowTitle(), this, true); });
+    connect(ActPrint, &QAction::triggered, this,
+            [this] { PrintGrid(tlMain, windowTitle(), this); });
 }
 
 void TFormBrowser::CreateLayout()
@@ -184,6 +193,7 @@ void TFormBrowser::CreateLayout()
           actPasteNodes, actPasteToRoot, actShow, actToExcel, ActPrint, actDesign, actDesignPanels,
           actSaveToReg, actShowDeleted})
         tbMain->addAction(action);
+    AddSaveAsMenu(tbMain, actToExcel, actToExcelAs);
     frame->addToolBar(Qt::TopToolBarArea, tbMain);
     tbSearch = new QToolBar(QStringLiteral("Панель поиска"), frame);
     tbSearch->setObjectName(QStringLiteral("tbSearch"));
@@ -502,9 +512,12 @@ void TFormBrowser::UpdateActions()
     actAddChild->setVisible(child);
     actTreeAutoHeight->setChecked(tlMain->view()->wordWrap());
     actQuickInfoAutoHeight->setChecked(frmQuickInfo->AutoHeight());
-    // Export and print come with their own windows.
-    for (QAction *action : {actToExcel, ActPrint, actExtEdit})
-        action->setEnabled(false);
+    actExtEdit->setEnabled(false);
+    const bool nodes = tlMain->model()->rowCount() > 0;
+    actToExcel->setEnabled(nodes);
+    actToExcelAs->setEnabled(nodes);
+    // Printing to a PDF needs no printer, so the action stays enabled without one.
+    ActPrint->setEnabled(true);
     const bool chosen = m_mode != 1 || Chosen().FocusedId >= 0;
     actOK->setEnabled(m_mode != 0 && chosen);
     btnOK->setEnabled(actOK->isEnabled());

@@ -110,6 +110,7 @@ public:
     QAction *actToExcel, *actDesign, *actDesignPanels, *actLegend, *actSaveToReg, *actLoadFromReg;
     QAction *actBestFit, *actFitInTree, *actTreeAutoHeight, *actQuickInfoAutoHeight;
     QAction *actSelectAll, *actShowID, *ActPrint, *actOK, *actCancel;
+    QAction *actToExcelAs; // "Сохранить как...": the export saved where the user chooses
 
 protected:
     // Builds the tree over the open query; descendants adjust it afterwards.

@@ -187,9 +187,9 @@ private slots:
         QVERIFY(!b->actCutNodes->isEnabled());
         QVERIFY(b->actEdit->isEnabled());
         QVERIFY(!b->tlMain->view()->rootIsDecorated());
-        // Export and print wait for their own windows.
-        QVERIFY(!b->actToExcel->isEnabled());
-        QVERIFY(!b->ActPrint->isEnabled());
+        // A list with rows exports; printing needs no printer.
+        QVERIFY(b->actToExcel->isEnabled());
+        QVERIFY(b->ActPrint->isEnabled());
     }
 
     // Five columns are too many to fit: on first show the first column fits its content and
