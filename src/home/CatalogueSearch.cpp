@@ -137,6 +137,43 @@ void DropSearchIndex(db::Connection &connection)
     connection.execute(sql);
 }
 
+namespace {
+
+const SearchSource *sourceOf(const QString &table)
+{
+    for (const SearchSource &source : SearchSources())
+        if (source.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &source;
+    return nullptr;
+}
+
+} // namespace
+
+void SuspendSearchTriggers(db::Connection &connection, const QString &table)
+{
+    const SearchSource *source = sourceOf(table);
+    if (!source || !HasSearchIndex(connection))
+        return;
+    QString sql;
+    for (const char *suffix : {"ai", "au", "ad"})
+        sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;\n").arg(triggerName(*source, suffix));
+    connection.execute(sql);
+}
+
+void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId)
+{
+    const SearchSource *source = sourceOf(table);
+    if (!source || !HasSearchIndex(connection))
+        return;
+    db::Query query(&connection);
+    query.setSql(QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 FROM %3 AS r "
+                                "WHERE r.Del = 0 AND r.id > :after")
+                     .arg(keyOf(*source, "r"), bodyOf(*source, "r"), source->table));
+    query.setParam(QStringLiteral("after"), afterId);
+    query.execSql();
+    connection.execute(createTriggers(*source));
+}
+
 QString SearchMatchExpression(const QString &text)
 {
     // Words only: quotes and the index's operators never reach the expression.

@@ -31,6 +31,14 @@ bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress
 // Drops the index and its triggers.
 void DropSearchIndex(db::Connection &connection);
 
+// Many rows added to one table in a transaction: the index keeps each statement's changes
+// as a segment of its own, so adding rows one by one through the triggers is slow. Between
+// these two calls (in the same transaction) the table's triggers are away; the second
+// indexes the rows with an id above `afterId` in one statement and puts them back. Nothing
+// happens when the catalogue has no index.
+void SuspendSearchTriggers(db::Connection &connection, const QString &table);
+void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId);
+
 // The index's query for what the user typed: every word as a prefix, all words required.
 // Empty when the text has no word.
 QString SearchMatchExpression(const QString &text);
