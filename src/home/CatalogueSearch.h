@@ -47,8 +47,9 @@ qint64 SearchKey(qint32 kind, qint64 id);
 qint32 SearchKind(qint64 key);
 qint64 SearchRowId(qint64 key);
 
-// Opens `query` on the hits for `text`, at most `limit`, grouped by journal (field
-// "Journal"), the best first in each; fields "id" (the key), "Kind", "Journal", "Body".
+// Opens `query` on the hits for `text`, at most `limit`, by journal and then in the order
+// the rows were added (ranking every hit of a common word would cost more than finding
+// them); fields "id" (the key), "Kind", "Journal", "Body" (the text around the match).
 void OpenSearch(db::Query &query, const QString &text, int limit = 500);
 
 } // namespace home
