@@ -101,21 +101,33 @@ bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress
         qint64 done = 0;
         constexpr qint64 chunk = 20000;
         for (const SearchSource &source : SearchSources()) {
-            for (qint64 from = 0;; from += chunk) {
-                const int rows = connection.execute(
-                    QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 FROM %3 AS r "
-                                   "WHERE r.Del = 0 AND r.id IN (SELECT id FROM %3 WHERE Del = 0 "
-                                   "ORDER BY id LIMIT %4 OFFSET %5)")
-                        .arg(keyOf(source, "r"), bodyOf(source, "r"), source.table)
-                        .arg(chunk)
-                        .arg(from));
+            // In steps of `chunk` rows by id, so the progress moves and a cancel is heard.
+            for (qint64 last = -1;;) {
+                db::Query step(&connection);
+                step.setSql(QStringLiteral("SELECT count(*), max(id) FROM (SELECT id FROM %1 "
+                                           "WHERE Del = 0 AND id > :last ORDER BY id LIMIT %2)")
+                                .arg(source.table)
+                                .arg(chunk));
+                step.setParam(QStringLiteral("last"), last);
+                step.open();
+                const qint64 rows = step.field(0).asInteger();
+                if (rows == 0)
+                    break;
+                const qint64 upTo = step.field(1).asInteger();
+                db::Query insert(&connection);
+                insert.setSql(QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 "
+                                             "FROM %3 AS r WHERE r.Del = 0 AND r.id > :last "
+                                             "AND r.id <= :upto")
+                                  .arg(keyOf(source, "r"), bodyOf(source, "r"), source.table));
+                insert.setParam(QStringLiteral("last"), last);
+                insert.setParam(QStringLiteral("upto"), upTo);
+                insert.execSql();
                 done += rows;
+                last = upTo;
                 if (progress && !progress(done, total)) {
                     connection.rollback();
                     return false;
                 }
-                if (rows < chunk)
-                    break;
             }
             connection.execute(createTriggers(source));
         }
@@ -135,6 +147,43 @@ void DropSearchIndex(db::Connection &connection)
         for (const char *suffix : {"ai", "au", "ad"})
             sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;\n").arg(triggerName(source, suffix));
     connection.execute(sql);
+}
+
+namespace {
+
+const SearchSource *sourceOf(const QString &table)
+{
+    for (const SearchSource &source : SearchSources())
+        if (source.table.compare(table, Qt::CaseInsensitive) == 0)
+            return &source;
+    return nullptr;
+}
+
+} // namespace
+
+void SuspendSearchTriggers(db::Connection &connection, const QString &table)
+{
+    const SearchSource *source = sourceOf(table);
+    if (!source || !HasSearchIndex(connection))
+        return;
+    QString sql;
+    for (const char *suffix : {"ai", "au", "ad"})
+        sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;\n").arg(triggerName(*source, suffix));
+    connection.execute(sql);
+}
+
+void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId)
+{
+    const SearchSource *source = sourceOf(table);
+    if (!source || !HasSearchIndex(connection))
+        return;
+    db::Query query(&connection);
+    query.setSql(QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 FROM %3 AS r "
+                                "WHERE r.Del = 0 AND r.id > :after")
+                     .arg(keyOf(*source, "r"), bodyOf(*source, "r"), source->table));
+    query.setParam(QStringLiteral("after"), afterId);
+    query.execSql();
+    connection.execute(createTriggers(*source));
 }
 
 QString SearchMatchExpression(const QString &text)
@@ -169,9 +218,9 @@ void OpenSearch(db::Query &query, const QString &text, int limit)
     query.setSql(QStringLiteral(
         "select h.id, h.Kind, (select LocalName from _objects where id = h.Kind) as Journal, "
         "h.Body from (select rowid as id, rowid / 4294967296 as Kind, "
-        "snippet(_Search, 0, '', '', '…', 16) as Body, rank as r "
-        "from _Search where _Search match :match order by rank limit :limit) as h "
-        "order by h.Kind, h.r"));
+        "snippet(_Search, 0, '', '', '…', 16) as Body "
+        "from _Search where _Search match :match limit :limit) as h "
+        "order by h.id"));
     query.setParam(QStringLiteral("match"), SearchMatchExpression(text));
     query.setParam(QStringLiteral("limit"), limit);
     query.open();

@@ -31,6 +31,14 @@ bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress
 // Drops the index and its triggers.
 void DropSearchIndex(db::Connection &connection);
 
+// Many rows added to one table in a transaction: the index keeps each statement's changes
+// as a segment of its own, so adding rows one by one through the triggers is slow. Between
+// these two calls (in the same transaction) the table's triggers are away; the second
+// indexes the rows with an id above `afterId` in one statement and puts them back. Nothing
+// happens when the catalogue has no index.
+void SuspendSearchTriggers(db::Connection &connection, const QString &table);
+void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId);
+
 // The index's query for what the user typed: every word as a prefix, all words required.
 // Empty when the text has no word.
 QString SearchMatchExpression(const QString &text);
@@ -39,8 +47,9 @@ qint64 SearchKey(qint32 kind, qint64 id);
 qint32 SearchKind(qint64 key);
 qint64 SearchRowId(qint64 key);
 
-// Opens `query` on the hits for `text`, at most `limit`, grouped by journal (field
-// "Journal"), the best first in each; fields "id" (the key), "Kind", "Journal", "Body".
+// Opens `query` on the hits for `text`, at most `limit`, by journal and then in the order
+// the rows were added (ranking every hit of a common word would cost more than finding
+// them); fields "id" (the key), "Kind", "Journal", "Body" (the text around the match).
 void OpenSearch(db::Query &query, const QString &text, int limit = 500);
 
 } // namespace home

@@ -1,5 +1,6 @@
 #include "Import.h"
 
+#include "CatalogueSearch.h"
 #include "Lending.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
@@ -79,16 +80,34 @@ QString keyOf(const QString &title, const QString &author)
     return title.toCaseFolded() + QChar(0x1f) + author.toCaseFolded();
 }
 
-qint64 insertRow(db::Connection &connection, const QString &sql,
-                 const QList<QPair<QString, QVariant>> &values)
-{
-    db::Query query(&connection);
-    query.setSql(sql);
-    for (const auto &[name, value] : values)
-        query.setParam(name, value);
-    query.execSql();
-    return connection.driver()->lastInsertId();
-}
+// An insert prepared once and run for every row: preparing it anew each time (with the
+// search index's trigger compiled into it) costs more than the insert itself.
+class PreparedInsert {
+public:
+    PreparedInsert(db::Connection &connection, const QString &sql) : m_connection(connection)
+    {
+        const QByteArray utf8 = connection.driver()->translate(sql).toUtf8();
+        int offset = 0;
+        m_statement = connection.driver()->prepare(utf8, offset);
+        if (!m_statement)
+            throw db::DbError(QStringLiteral("Пустой текст запроса"));
+        for (int i = 0; i < m_statement->parameterCount(); ++i)
+            m_index.insert(m_statement->parameterName(i).toLower(), i);
+    }
+    qint64 run(const QList<QPair<QString, QVariant>> &values)
+    {
+        for (const auto &[name, value] : values)
+            if (const auto index = m_index.constFind(name.toLower()); index != m_index.constEnd())
+                m_statement->bind(*index, value);
+        m_statement->run(nullptr);
+        return m_connection.driver()->lastInsertId();
+    }
+
+private:
+    db::Connection &m_connection;
+    std::unique_ptr<db::Statement> m_statement;
+    QHash<QString, int> m_index;
+};
 
 // Finds a live row of a dictionary by its name (letter case ignored), creating it when
 // missing; `created` counts the new ones.
@@ -119,7 +138,12 @@ public:
                       .arg(m_table, m_column);
             values.append({QStringLiteral("creator"), ConnectInfo.UserId});
         }
-        const qint64 id = insertRow(m_connection, sql, values);
+        db::Query query(&m_connection);
+        query.setSql(sql);
+        for (const auto &[param, value] : values)
+            query.setParam(param, value);
+        query.execSql();
+        const qint64 id = m_connection.driver()->lastInsertId();
         m_ids.insert(key, id);
         ++created;
         return id;
@@ -456,6 +480,18 @@ ImportReport ImportRows(db::Connection &connection, const ImportTable &table,
                 .arg(items, title, QLatin1String(target.link),
                      books ? QStringLiteral(", Autor, Publishers") : QString(),
                      books ? QStringLiteral(", :author, :publisher") : QString());
+        qint64 lastBefore = 0;
+        {
+            db::Query query(&connection);
+            query.setSql(QStringLiteral("select max(id) from %1").arg(items));
+            query.open();
+            lastBefore = query.field(0).asInteger();
+        }
+        SuspendSearchTriggers(connection, items);
+        PreparedInsert insertItem(connection, insert);
+        PreparedInsert insertLoan(
+            connection, QStringLiteral("insert into hl_Out (Cat, Object_ID, People_ID, DateOut, "
+                                       "DatePlan) values (:cat, :item, :people, :out, :plan)"));
         const int total = int(table.rows.size());
         for (current = 0; current < total; ++current) {
             const QStringList &row = table.rows[current];
@@ -486,15 +522,12 @@ ImportReport ImportRows(db::Connection &connection, const ImportTable &table,
                 values.append({QStringLiteral("publisher"),
                                cell(row, mapping.value(ImportField::Publisher, -1))});
             }
-            const qint64 id = insertRow(connection, insert, values);
+            const qint64 id = insertItem.run(values);
             ++report.added;
             if (const auto loan = table.loans.constFind(current);
                 loan != table.loans.constEnd() && !loan->person.trimmed().isEmpty()) {
                 const qint64 person = people.idOf(loan->person, report.people);
-                insertRow(
-                    connection,
-                    QStringLiteral("insert into hl_Out (Cat, Object_ID, People_ID, DateOut, "
-                                   "DatePlan) values (:cat, :item, :people, :out, :plan)"),
+                insertLoan.run(
                     {{QStringLiteral("cat"), table.kind},
                      {QStringLiteral("item"), id},
                      {QStringLiteral("people"), person},
@@ -511,6 +544,7 @@ ImportReport ImportRows(db::Connection &connection, const ImportTable &table,
                 return {};
             }
         }
+        ResumeSearchTriggers(connection, items, lastBefore);
         connection.commit();
     } catch (const db::DbError &error) {
         connection.rollback();

@@ -2,6 +2,7 @@
 #include "CollectionFixture.h"
 #include "HomeFixture.h"
 #include "TestRunner.h"
+#include "home/CatalogueSearch.h"
 #include "home/Import.h"
 #include "home/Lending.h"
 #include "home/f_Import.h"
@@ -140,6 +141,26 @@ private slots:
         QCOMPARE(home::ImportRows(f.connection, music, allColumns()).added, 1);
         QCOMPARE(f.scalar(QStringLiteral("select Solution from hl_Audio")).toString(),
                  QStringLiteral("Вивальди — Времена года"));
+    }
+
+    void importedRowsAreFoundBySearch()
+    {
+        hometest::Fixture f;
+        QVERIFY(home::BuildSearchIndex(f.connection));
+        home::ImportTable table = home::ReadCollectionXml(collectionXml).first();
+        QCOMPARE(home::ImportRows(f.connection, table, allColumns()).added, 2);
+        auto hits = [&](const QString &text) {
+            db::Query query(&f.connection);
+            home::OpenSearch(query, text);
+            return query.recordCount();
+        };
+        QCOMPARE(hits(QStringLiteral("каренин")), 1);
+        QCOMPARE(hits(QStringLiteral("толст")), 2);
+        // The triggers are back: a later edit is found too.
+        f.connection.execute(QStringLiteral("update hl_Books set Name = 'Воскресение' where "
+                                            "Name = 'Война и мир'"));
+        QCOMPARE(hits(QStringLiteral("воскрес")), 1);
+        QCOMPARE(hits(QStringLiteral("войн")), 0);
     }
 
     void failingRowRollsEverythingBack()
