@@ -1,3 +1,4 @@
+#include "StartProbe.h"
 #include "browse/RegisterDefaultJournals.h"
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/RegisterHomeJournals.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     InstallQtTranslations(app, russian);
     WidgetMessages messages;
     installMessages(&messages);
+    InstallStartProbe(app);
 
     RegisterDefaultJournals();
     RegisterDictionaryBrowsers();

@@ -1,0 +1,70 @@
+#include "StartProbe.h"
+
+#include "browse/f_RegisterBrowserBase.h"
+#include "platform/db/JetTranslator.h"
+#include "register/RegisterQuery.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+long long monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+class StartProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_painted || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        auto *view = qobject_cast<QAbstractItemView *>(widget->parentWidget());
+        if (!view || view->viewport() != widget || !view->model() ||
+            view->model()->rowCount() == 0 ||
+            widget->window()->objectName() != QLatin1String("FormMain"))
+            return false;
+        // Paint now, inside the same paint cycle, to time the end of the first painting.
+        m_painted = true;
+        QCoreApplication::sendEvent(widget, event);
+        std::printf("painted %lld\n", monotonicNs());
+        std::fflush(stdout);
+        QTimer::singleShot(0, this, [this, widget] { settle(widget->window()); });
+        return true;
+    }
+
+private:
+    void settle(QWidget *window)
+    {
+        auto *books = window->findChild<TFormRegisterBrowserBase *>(QStringLiteral("TFormBooks"));
+        if (books && books->Query()) {
+            const QString sql = db::JetTranslator::translateText(books->Query()->sql());
+            std::printf("sql %s\n", QUrl::toPercentEncoding(sql).constData());
+        }
+        std::printf("settled %lld\n", monotonicNs());
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    }
+
+    bool m_painted = false;
+};
+
+} // namespace
+
+void InstallStartProbe(QApplication &app)
+{
+    if (qEnvironmentVariableIsEmpty("LUMBREL_START_PROBE"))
+        return;
+    app.installEventFilter(new StartProbe(&app));
+}
