@@ -165,27 +165,53 @@ std::vector<qint32> TextRanks::ranks() const
             ++k;
         shared = k;
     }
-    // A shared prefix that ends inside a character still compares right bytewise.
-    std::vector<std::pair<quint64, qint32>> order(m_texts.size());
+    // Folded texts sort bytewise (a shared prefix that ends inside a character still compares
+    // right), 8 bytes at a time: texts whose bytes so far tie are sorted again on their next
+    // 8 bytes only, so a long common start is never compared twice. Texts that fold alike
+    // sort by their exact bytes.
+    using Entry = std::pair<quint64, qint32>;
+    std::vector<Entry> order(m_texts.size());
+    auto keyAt = [&](qint32 text, qint32 offset) {
+        const Text &t = m_texts[size_t(text)];
+        return prefixAt(folded + t.foldedBegin, t.foldedSize, offset);
+    };
     for (size_t i = 0; i < m_texts.size(); ++i)
-        order[i] = {prefixAt(folded + m_texts[i].foldedBegin, m_texts[i].foldedSize, shared),
-                    qint32(i)};
-    std::sort(order.begin(), order.end(), [&](const auto &a, const auto &b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        const Text &x = m_texts[size_t(a.second)];
-        const Text &y = m_texts[size_t(b.second)];
-        const qint32 skip = shared + 8;
-        const int c = compareBytes(folded + x.foldedBegin + std::min(skip, x.foldedSize),
-                                   std::max(0, x.foldedSize - skip),
-                                   folded + y.foldedBegin + std::min(skip, y.foldedSize),
-                                   std::max(0, y.foldedSize - skip));
-        if (c != 0)
-            return c < 0;
-        if (x.foldedSize != y.foldedSize)
-            return x.foldedSize < y.foldedSize;
-        return compareBytes(x.data, x.size, y.data, y.size) < 0;
-    });
+        order[i] = {keyAt(qint32(i), shared), qint32(i)};
+    auto byKey = [](const Entry &a, const Entry &b) { return a.first < b.first; };
+    std::sort(order.begin(), order.end(), byKey);
+    struct Run {
+        size_t begin, end;
+        qint32 offset; // of the 8 bytes the run's entries were sorted by
+    };
+    std::vector<Run> runs{{0, order.size(), shared}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        for (size_t b = run.begin; b < run.end;) {
+            size_t e = b + 1;
+            bool longer = m_texts[size_t(order[b].second)].foldedSize > run.offset + 8;
+            for (; e < run.end && order[e].first == order[b].first; ++e)
+                longer = longer || m_texts[size_t(order[e].second)].foldedSize > run.offset + 8;
+            if (e - b > 1 && longer) {
+                const qint32 next = run.offset + 8;
+                for (size_t i = b; i < e; ++i)
+                    order[i].first = keyAt(order[i].second, next);
+                std::sort(order.begin() + qptrdiff(b), order.begin() + qptrdiff(e), byKey);
+                runs.push_back({b, e, next});
+            } else if (e - b > 1) {
+                // Equal folded texts (or equal but for trailing zero bytes: shorter first).
+                std::sort(order.begin() + qptrdiff(b), order.begin() + qptrdiff(e),
+                          [&](const Entry &x, const Entry &y) {
+                              const Text &a = m_texts[size_t(x.second)];
+                              const Text &c = m_texts[size_t(y.second)];
+                              if (a.foldedSize != c.foldedSize)
+                                  return a.foldedSize < c.foldedSize;
+                              return compareBytes(a.data, a.size, c.data, c.size) < 0;
+                          });
+            }
+            b = e;
+        }
+    }
     std::vector<qint32> rankOf(m_texts.size());
     for (size_t i = 0; i < order.size(); ++i)
         rankOf[size_t(order[i].second)] = qint32(i) + 1;
