@@ -100,6 +100,7 @@ bool ColumnKeys::computeUtf8Text(int column, std::vector<qint32> &out) const
     const int position = m_model->fieldIndex(column);
     TextRanks texts;
     const int rows = int(out.size());
+    texts.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
         const db::CellView cell = query->cellAtPosition(row, position);
         if (cell.kind == db::CellKind::Null)

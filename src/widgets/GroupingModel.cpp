@@ -72,24 +72,24 @@ void GroupingModel::rebuild()
 
 namespace {
 
-// Stable LSD radix sort on the low bits of the keys, 11 bits a pass: the pairs start in row
-// order, so equal keys keep it, as a sort of (key, row) pairs would.
-void sortByPackedKey(std::vector<std::pair<quint64, qint32>> &pairs, int bits)
+// Stable LSD radix sort on the low bits of each item's key, 11 bits a pass: the items start in
+// row order, so equal keys keep it, as a sort of (key, row) pairs would.
+template <typename T, typename KeyOf> void radixSort(std::vector<T> &items, int bits, KeyOf keyOf)
 {
     constexpr int kDigit = 11;
-    std::vector<std::pair<quint64, qint32>> other(pairs.size());
+    std::vector<T> other(items.size());
     std::vector<size_t> count(size_t(1) << kDigit);
     for (int shift = 0; shift < bits; shift += kDigit) {
         std::fill(count.begin(), count.end(), 0);
         const quint64 mask = (quint64(1) << kDigit) - 1;
-        for (const auto &p : pairs)
-            ++count[size_t((p.first >> shift) & mask)];
+        for (const T &item : items)
+            ++count[size_t((keyOf(item) >> shift) & mask)];
         size_t sum = 0;
         for (size_t &c : count)
             sum += std::exchange(c, sum);
-        for (const auto &p : pairs)
-            other[count[size_t((p.first >> shift) & mask)]++] = p;
-        pairs.swap(other);
+        for (const T &item : items)
+            other[count[size_t((keyOf(item) >> shift) & mask)]++] = item;
+        items.swap(other);
     }
 }
 
@@ -126,21 +126,43 @@ void GroupingModel::buildOrder()
     int bits = 0;
     for (const Key &key : keys)
         bits += int(std::bit_width(quint32(m_keys.maxRank(key.column))));
-    if (bits <= 64) {
-        std::vector<std::pair<quint64, qint32>> packed{size_t(rows)};
-        for (int row = 0; row < rows; ++row)
-            packed[size_t(row)] = {0, row};
+    // The key of a row at its rank bits; descending keys count down from their maximum.
+    auto packKeys = [&](auto store) {
         for (const Key &key : keys) {
             const qint32 *ranks = m_keys.keys(key.column).data();
             const quint32 max = quint32(m_keys.maxRank(key.column));
             const int width = int(std::bit_width(max));
             for (int row = 0; row < rows; ++row) {
                 const quint32 rank = quint32(ranks[row]);
-                auto &slot = packed[size_t(row)].first;
-                slot = (width ? slot << width : slot) | (key.descending ? max - rank : rank);
+                store(row, width, key.descending ? max - rank : rank);
             }
         }
-        sortByPackedKey(packed, bits);
+    };
+    // With the row number in the low bits too, one 64-bit number a row is all the sort moves.
+    const int rowBits = int(std::bit_width(quint32(rows)));
+    if (bits + rowBits <= 64) {
+        std::vector<quint64> packed(size_t(rows), 0);
+        packKeys([&](int row, int width, quint32 rank) {
+            quint64 &slot = packed[size_t(row)];
+            slot = (width ? slot << width : slot) | rank;
+        });
+        for (int row = 0; row < rows; ++row)
+            packed[size_t(row)] = (packed[size_t(row)] << rowBits) | quint64(row);
+        radixSort(packed, bits, [rowBits](quint64 v) { return v >> rowBits; });
+        const quint64 rowMask = (quint64(1) << rowBits) - 1;
+        for (int i = 0; i < rows; ++i)
+            m_order[size_t(i)] = qint32(packed[size_t(i)] & rowMask);
+        return;
+    }
+    if (bits <= 64) {
+        std::vector<std::pair<quint64, qint32>> packed{size_t(rows)};
+        for (int row = 0; row < rows; ++row)
+            packed[size_t(row)] = {0, row};
+        packKeys([&](int row, int width, quint32 rank) {
+            quint64 &slot = packed[size_t(row)].first;
+            slot = (width ? slot << width : slot) | rank;
+        });
+        radixSort(packed, bits, [](const std::pair<quint64, qint32> &p) { return p.first; });
         for (int i = 0; i < rows; ++i)
             m_order[size_t(i)] = packed[size_t(i)].second;
         return;

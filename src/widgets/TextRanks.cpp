@@ -150,8 +150,15 @@ bool TextRanks::fold(const char *data, int size)
     return true;
 }
 
-std::vector<qint32> TextRanks::ranks() const
+void TextRanks::reserve(size_t texts)
 {
+    m_texts.reserve(texts);
+    m_folded.reserve(texts * 16);
+}
+
+std::vector<qint32> TextRanks::ranks()
+{
+    std::vector<qint32>().swap(m_slots);
     const char *folded = m_folded.data();
     // The prefix every folded text shares says nothing about the order: skip it.
     qint32 shared = m_texts.empty() ? 0 : m_texts[0].foldedSize;

@@ -16,8 +16,13 @@ public:
     // The distinct number of the text (0, 1, 2... in order of first sight); -1 when refused.
     // The bytes must outlive the ranking.
     qint32 add(const char *data, int size);
-    // Rank (1-based) of each distinct number.
-    std::vector<qint32> ranks() const;
+    // Room for this many texts: address space only, touched as texts come, so a column of
+    // many rows and few distinct values costs no more than before; it spares the copies a
+    // growing buffer makes, and the memory both copies hold at once.
+    void reserve(size_t texts);
+    // Rank (1-based) of each distinct number. Frees the look-up of texts first: nothing may
+    // be added afterwards.
+    std::vector<qint32> ranks();
 
 private:
     struct Text {

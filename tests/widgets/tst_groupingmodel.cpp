@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
+#include <algorithm>
+#include <numeric>
 
 using namespace widgets;
 using widgetstest::BooksData;
@@ -183,6 +185,54 @@ private slots:
         model.sort(data.column("Category"), Qt::AscendingOrder);
         QCOMPARE(sourceRows(model), (QList<int>{4, 1, 3, 0, 2, 5}));
         QVERIFY(model.thenByColumns().isEmpty());
+    }
+
+    // However many key bits there are (one 64-bit number a row, key and row apart, or a
+    // comparison sort), the order is the stable one; rows come in pairs that tie on every key.
+    void manyKeyColumnsSortStably_data()
+    {
+        QTest::addColumn<int>("further");
+        QTest::addColumn<int>("order");
+        QTest::newRow("keys and row in 64 bits") << 1 << int(Qt::AscendingOrder);
+        QTest::newRow("keys in 64 bits") << 5 << int(Qt::DescendingOrder);
+        QTest::newRow("keys beyond 64 bits") << 7 << int(Qt::AscendingOrder);
+    }
+    void manyKeyColumnsSortStably()
+    {
+        QFETCH(int, further);
+        QFETCH(int, order);
+        BooksData data(R"(
+create table T (id INTEGER PRIMARY KEY, c0 INTEGER, c1 INTEGER, c2 INTEGER, c3 INTEGER,
+  c4 INTEGER, c5 INTEGER, c6 INTEGER, c7 INTEGER);
+with recursive seq(x) as (select 0 union all select x + 1 from seq where x < 2999)
+insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 * 13) % 2003,
+  (x / 2 * 17) % 2003, (x / 2 * 19) % 2003, (x / 2 * 23) % 2003, (x / 2 * 29) % 2003 from seq;
+)",
+                       "select * from T order by id");
+        const int rows = data.model.rowCount();
+        QCOMPARE(rows, 3000);
+        std::vector<int> columns;
+        QList<int> thenBy;
+        for (int c = 0; c <= further; ++c) {
+            columns.push_back(data.column(QByteArray("c" + QByteArray::number(c)).constData()));
+            if (c > 0)
+                thenBy << columns.back();
+        }
+        QList<int> expected(rows);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (size_t k = 0; k < columns.size(); ++k) {
+                const qint64 x = data.model.rawValue(a, columns[k]).toLongLong();
+                const qint64 y = data.model.rawValue(b, columns[k]).toLongLong();
+                if (x != y)
+                    return k == 0 && order == Qt::DescendingOrder ? x > y : x < y;
+            }
+            return false;
+        });
+        GroupingModel model;
+        model.setSourceModel(&data.model);
+        model.sortThenBy(columns[0], Qt::SortOrder(order), thenBy);
+        QCOMPARE(sourceRows(model), expected);
     }
 
     void sortInsideGroupsKeepsPersistentIndexes()
