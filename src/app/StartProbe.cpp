@@ -3,6 +3,7 @@
 #include "browse/f_RegisterBrowserBase.h"
 #include "platform/db/JetTranslator.h"
 #include "register/RegisterQuery.h"
+#include "widgets/GroupingModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -47,6 +48,13 @@ protected:
 private:
     void settle(QWidget *window)
     {
+        // Work left for the event loop (a grid ordering its rows in steps) is part of the start.
+        for (auto *model : window->findChildren<widgets::GroupingModel *>()) {
+            if (model->isOrdering()) {
+                QTimer::singleShot(1, this, [this, window] { settle(window); });
+                return;
+            }
+        }
         auto *books = window->findChild<TFormRegisterBrowserBase *>(QStringLiteral("TFormBooks"));
         if (books && books->Query()) {
             const QString sql = db::JetTranslator::translateText(books->Query()->sql());

@@ -13,6 +13,9 @@ namespace widgets {
 GroupingModel::GroupingModel(QObject *parent) : QAbstractItemModel(parent)
 {
     m_nodes.resize(1);
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, &GroupingModel::orderStep);
 }
 
 void GroupingModel::setSourceModel(DatasetModel *model)
@@ -45,6 +48,7 @@ void GroupingModel::sourceReset()
     if (m_sortColumn >= columns)
         m_sortColumn = -1;
     m_thenBy.removeIf([columns](int c) { return c < 0 || c >= columns; });
+    m_stepwise = true;
     rebuild();
     endResetModel();
 }
@@ -98,10 +102,7 @@ template <typename T, typename KeyOf> void radixSort(std::vector<T> &items, int 
 void GroupingModel::buildOrder()
 {
     const int rows = m_source ? m_source->rowCount() : 0;
-    struct Key {
-        int column;
-        bool descending;
-    };
+    using Key = SortKey;
     std::vector<Key> keys;
     for (int column : m_groups)
         keys.push_back({column, column == m_sortColumn && m_sortOrder == Qt::DescendingOrder});
@@ -119,7 +120,16 @@ void GroupingModel::buildOrder()
     m_positionOf.shrink_to_fit();
     m_order.resize(size_t(rows));
     std::iota(m_order.begin(), m_order.end(), 0);
+    const bool stepwise = std::exchange(m_stepwise, false);
+    m_ordering = false;
+    m_stepTimer->stop();
     if (keys.empty())
+        return;
+    if (stepwise && m_groups.isEmpty() && keys.size() > 1 && m_stepwiseFrom >= 0 &&
+        rows >= m_stepwiseFrom &&
+        std::any_of(keys.begin() + 1, keys.end(),
+                    [this](const Key &key) { return !m_keys.ready(key.column); }) &&
+        buildFirstScreen(keys))
         return;
     // The ranks of all keys packed into one 64-bit number when they fit; the row number
     // breaks ties, so equal keys keep the dataset's order.
@@ -179,6 +189,108 @@ void GroupingModel::buildOrder()
     });
 }
 
+// The rows that come first have the smallest values of the first key: those that hold a
+// screen of rows are ranked by the further keys among themselves only, which orders them as
+// the full keys would.
+bool GroupingModel::buildFirstScreen(const std::vector<SortKey> &keys)
+{
+    const int rows = int(m_order.size());
+    const SortKey &lead = keys.front();
+    const qint32 *leadKeys = m_keys.keys(lead.column).data();
+    const qint32 max = m_keys.maxRank(lead.column);
+    auto leadValue = [&](qint32 row) {
+        return lead.descending ? max - leadKeys[row] : leadKeys[row];
+    };
+    std::vector<qint32> count(size_t(max) + 1, 0);
+    for (qint32 row = 0; row < rows; ++row)
+        ++count[size_t(leadValue(row))];
+    qint32 cut = 0;
+    for (qint64 sum = 0; cut < max; ++cut)
+        if ((sum += count[size_t(cut)]) >= kFirstScreen)
+            break;
+    std::vector<qint32> candidates;
+    for (qint32 row = 0; row < rows; ++row)
+        if (leadValue(row) <= cut)
+            candidates.push_back(row);
+    std::vector<std::vector<qint32>> further;
+    for (size_t k = 1; k < keys.size(); ++k) {
+        if (!m_keys.ready(keys[k].column)) {
+            further.push_back(m_keys.ranksOver(keys[k].column, candidates));
+            continue;
+        }
+        const std::vector<qint32> &all = m_keys.keys(keys[k].column);
+        std::vector<qint32> some(candidates.size());
+        for (size_t i = 0; i < candidates.size(); ++i)
+            some[i] = all[size_t(candidates[i])];
+        further.push_back(std::move(some));
+    }
+    std::vector<qint32> picked(candidates.size());
+    std::iota(picked.begin(), picked.end(), 0);
+    const size_t screen = std::min(picked.size(), size_t(kFirstScreen));
+    std::partial_sort(picked.begin(), picked.begin() + qptrdiff(screen), picked.end(),
+                      [&](qint32 a, qint32 b) {
+                          const qint32 x = leadValue(candidates[size_t(a)]);
+                          const qint32 y = leadValue(candidates[size_t(b)]);
+                          if (x != y)
+                              return x < y;
+                          for (size_t k = 1; k < keys.size(); ++k) {
+                              const qint32 p = further[k - 1][size_t(a)];
+                              const qint32 q = further[k - 1][size_t(b)];
+                              if (p != q)
+                                  return keys[k].descending ? p > q : p < q;
+                          }
+                          return a < b; // candidates are in dataset order
+                      });
+    // The first screen, then the other rows in dataset order until the steps are done.
+    std::vector<bool> taken(size_t(rows), false);
+    m_order.clear();
+    for (size_t i = 0; i < screen; ++i) {
+        const qint32 row = candidates[size_t(picked[i])];
+        m_order.push_back(row);
+        taken[size_t(row)] = true;
+    }
+    for (qint32 row = 0; row < rows; ++row)
+        if (!taken[size_t(row)])
+            m_order.push_back(row);
+    m_ordered = int(screen);
+    m_ordering = true;
+    m_finishQueued = false;
+    m_stepColumns.clear();
+    for (const SortKey &key : keys)
+        m_stepColumns.push_back(key.column);
+    m_stepTimer->start();
+    return true;
+}
+
+void GroupingModel::orderStep()
+{
+    for (int column : m_stepColumns)
+        if (!m_keys.advance(column, kStepRows))
+            return;
+    finishOrdering();
+}
+
+void GroupingModel::finishOrdering()
+{
+    if (!m_ordering)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, int>> saved; // dataset row (-1 none), column
+    saved.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        saved.push_back(
+            {rowKind(index) == RowKind::Data ? m_order[size_t(index.row())] : -1, index.column()});
+    rebuild();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto &[row, column] : saved)
+        after.append(row >= 0 ? indexOfSourceRow(row, column) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit orderingFinished();
+}
+
 void GroupingModel::ensurePositions() const
 {
     if (m_positionOf.size() == m_order.size())
@@ -227,6 +339,7 @@ void GroupingModel::buildNodes()
 
 void GroupingModel::setGroupColumns(const QList<int> &columns)
 {
+    finishOrdering();
     beginResetModel();
     m_groups.clear();
     for (int c : columns)
@@ -263,6 +376,7 @@ void GroupingModel::sortThenBy(int column, Qt::SortOrder order, const QList<int>
 {
     if (!m_source || column >= m_source->columnCount())
         return;
+    finishOrdering();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     struct Saved {
@@ -428,6 +542,8 @@ int GroupingModel::sourceRow(const QModelIndex &index) const
 {
     if (!index.isValid() || rowKind(index) != RowKind::Data)
         return -1;
+    if (m_ordering && index.row() >= m_ordered)
+        const_cast<GroupingModel *>(this)->finishOrdering();
     return m_order[size_t(m_nodes[size_t(index.internalId())].begin + index.row())];
 }
 
@@ -443,6 +559,7 @@ int GroupingModel::leafNodeOfPosition(int position) const
 
 QModelIndex GroupingModel::indexOfSourceRow(int row, int column) const
 {
+    const_cast<GroupingModel *>(this)->finishOrdering();
     ensurePositions();
     if (row < 0 || row >= int(m_positionOf.size()))
         return {};
@@ -470,6 +587,7 @@ std::vector<qint32> GroupingModel::sourceRowsBelow(const QModelIndex &parent) co
 {
     if (parent.isValid() && rowKind(parent) != RowKind::Group)
         return {};
+    const_cast<GroupingModel *>(this)->finishOrdering();
     const Node &n = m_nodes[size_t(nodeOfGroup(parent))];
     return std::vector<qint32>(m_order.begin() + n.begin, m_order.begin() + n.end);
 }
@@ -533,6 +651,13 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
     case RowKind::Data:
         if (role == RowKindRole)
             return int(RowKind::Data);
+        if (m_ordering && index.row() >= m_ordered) {
+            // Asked for before its place is known: empty now, the order completed next.
+            if (!std::exchange(m_finishQueued, true))
+                QMetaObject::invokeMethod(const_cast<GroupingModel *>(this),
+                                          &GroupingModel::finishOrdering, Qt::QueuedConnection);
+            return {};
+        }
         return m_source->data(m_source->index(sourceRow(index), index.column()), role);
     case RowKind::Group: {
         const int node = nodeOfGroup(index);

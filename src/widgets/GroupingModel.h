@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QTimer>
 #include <vector>
 
 namespace widgets {
@@ -63,6 +64,16 @@ public:
     // Bytes held by the ordering, the groups and the keys.
     size_t memoryUsed() const;
 
+    // A source of at least this many rows (-1: none), when it is reset while sorted by more
+    // than one column and not grouped, gets its first screen of rows ordered at once and
+    // the rest in steps from the event loop, so a large set shows before all its sort keys
+    // are computed. Until then rows below the first screen read empty, and whatever needs
+    // their order (finding a row, sorting, grouping) completes it first.
+    void setStepwiseOrderingFrom(int rows) { m_stepwiseFrom = rows; }
+    bool isOrdering() const { return m_ordering; }
+    // Completes the order now; nothing when it is complete.
+    void finishOrdering();
+
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -76,6 +87,7 @@ public:
 signals:
     void groupingChanged();
     void summariesChanged();
+    void orderingFinished();
 
 private:
     struct Node {
@@ -89,8 +101,17 @@ private:
     void sourceReset();
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                            const QList<int> &roles);
+    struct SortKey {
+        int column;
+        bool descending;
+    };
+    static constexpr int kFirstScreen = 512; // rows ordered at once, more than a screen holds
+    static constexpr int kStepRows = 65536;  // rows whose keys one step computes
+
     void rebuild();
     void buildOrder();
+    bool buildFirstScreen(const std::vector<SortKey> &keys);
+    void orderStep();
     void buildNodes();
     void ensurePositions() const;
     int nodeOfGroup(const QModelIndex &group) const;
@@ -115,6 +136,13 @@ private:
     mutable std::vector<QVariant> m_footerCache;
     mutable std::vector<bool> m_footerReady;
     mutable QHash<quint64, QVariant> m_groupCache;
+    int m_stepwiseFrom = 100000;
+    bool m_stepwise = false;             // the next order may be built in steps
+    bool m_ordering = false;             // positions from m_ordered on are not in order yet
+    mutable bool m_finishQueued = false; // a view asked for a row not in order yet
+    int m_ordered = 0;
+    std::vector<int> m_stepColumns; // whose keys the steps compute
+    QTimer *m_stepTimer = nullptr;
 };
 
 } // namespace widgets

@@ -29,6 +29,22 @@ QList<int> sourceRows(const GroupingModel &model, const QModelIndex &parent = {}
     return rows;
 }
 
+// Three thousand books: a category with case variants and Nulls, names that repeat in
+// three cases.
+struct ManyBooks {
+    BooksData data{R"(
+create table B (id INTEGER PRIMARY KEY, Category VARCHAR(20), Name VARCHAR(50));
+with recursive seq(x) as (select 0 union all select x + 1 from seq where x < 2999)
+insert into B select x, case x % 10 when 9 then NULL when 0 then 'Поэзия' when 1 then 'поэзия'
+  when 2 then 'Роман' when 3 then 'роман' when 4 then 'Ёлка' else 'Роман' end,
+  case x % 3 when 0 then 'Книга ' when 1 then 'книга ' else 'КНИГА ' end || (x * 7 % 500)
+  from seq;
+)",
+                   "select * from B order by id"};
+    int category = data.column("Category");
+    int name = data.column("Name");
+};
+
 } // namespace
 
 class TestGroupingModel : public QObject {
@@ -233,6 +249,95 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         model.setSourceModel(&data.model);
         model.sortThenBy(columns[0], Qt::SortOrder(order), thenBy);
         QCOMPARE(sourceRows(model), expected);
+    }
+
+    // A large reset source sorted by two columns shows its first screen in the order the
+    // complete keys give, reads empty below it, and reaches the complete order in steps.
+    void stepwiseOrderingMatchesTheFullOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder);
+        QTest::newRow("descending") << int(Qt::DescendingOrder);
+    }
+    void stepwiseOrderingMatchesTheFullOrder()
+    {
+        QFETCH(int, order);
+        ManyBooks books;
+        GroupingModel eager, stepwise;
+        eager.setStepwiseOrderingFrom(-1);
+        stepwise.setStepwiseOrderingFrom(1000);
+        for (GroupingModel *model : {&eager, &stepwise}) {
+            model->setSourceModel(&books.data.model);
+            model->sortThenBy(books.category, Qt::SortOrder(order), {books.name});
+        }
+        QVERIFY(!stepwise.isOrdering()); // a sort by the user orders at once
+        books.data.model.refresh();
+        QVERIFY(!eager.isOrdering());
+        QVERIFY(stepwise.isOrdering());
+        const QList<int> full = sourceRows(eager);
+        QList<int> screen;
+        for (int row = 0; row < 512; ++row)
+            screen << stepwise.sourceRow(stepwise.index(row, 0));
+        QCOMPARE(screen, full.mid(0, 512));
+        QCOMPARE(stepwise.rowCount(), 3000);
+        QVERIFY(stepwise.isOrdering());
+        QVERIFY(!stepwise.index(2999, books.name).data().isValid());
+        QSignalSpy finished(&stepwise, &GroupingModel::orderingFinished);
+        QVERIFY(finished.wait());
+        QVERIFY(!stepwise.isOrdering());
+        QCOMPARE(sourceRows(stepwise), full);
+        QCOMPARE(stepwise.index(2999, books.name).data(), eager.index(2999, books.name).data());
+    }
+
+    // Whatever needs the place of rows beyond the first screen completes the order first; a
+    // persistent index keeps its row unless the model is reset.
+    void stepwiseOrderingCompletesWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("need");
+        QTest::newRow("row of a source row") << "indexOfSourceRow";
+        QTest::newRow("source row below the screen") << "sourceRow";
+        QTest::newRow("rows below the root") << "sourceRowsBelow";
+        QTest::newRow("sort") << "sort";
+        QTest::newRow("group") << "group";
+    }
+    void stepwiseOrderingCompletesWhenNeeded()
+    {
+        QFETCH(QString, need);
+        ManyBooks books;
+        GroupingModel eager, stepwise;
+        eager.setStepwiseOrderingFrom(-1);
+        stepwise.setStepwiseOrderingFrom(1000);
+        QAbstractItemModelTester tester(&stepwise,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (GroupingModel *model : {&eager, &stepwise}) {
+            model->setSourceModel(&books.data.model);
+            model->sortThenBy(books.category, Qt::AscendingOrder, {books.name});
+        }
+        books.data.model.refresh();
+        QVERIFY(stepwise.isOrdering());
+        const QPersistentModelIndex current = stepwise.index(7, 0);
+        const int currentRow = stepwise.sourceRow(current);
+        const int last = eager.sourceRow(eager.index(2999, 0));
+        if (need == "indexOfSourceRow") {
+            QCOMPARE(stepwise.indexOfSourceRow(last).row(), 2999);
+        } else if (need == "sourceRow") {
+            QCOMPARE(stepwise.sourceRow(stepwise.index(2999, 0)), last);
+        } else if (need == "sourceRowsBelow") {
+            const std::vector<qint32> rows = stepwise.sourceRowsBelow({});
+            QCOMPARE(QList<int>(rows.begin(), rows.end()), sourceRows(eager));
+        } else if (need == "sort") {
+            stepwise.sort(books.name, Qt::AscendingOrder);
+            eager.sort(books.name, Qt::AscendingOrder);
+        } else {
+            stepwise.setGroupColumns({books.category});
+            eager.setGroupColumns({books.category});
+        }
+        QVERIFY(!stepwise.isOrdering());
+        QCOMPARE(topTexts(stepwise), topTexts(eager));
+        if (need == "group")
+            return; // grouping resets the model
+        QCOMPARE(stepwise.sourceRow(current), currentRow);
+        QCOMPARE(sourceRows(stepwise), sourceRows(eager));
     }
 
     void sortInsideGroupsKeepsPersistentIndexes()
