@@ -196,9 +196,11 @@ std::vector<qint32> TextRanks::ranks()
         runs.pop_back();
         for (size_t b = run.begin; b < run.end;) {
             size_t e = b + 1;
-            bool longer = m_texts[size_t(order[b].second)].foldedSize > run.offset + 8;
-            for (; e < run.end && order[e].first == order[b].first; ++e)
-                longer = longer || m_texts[size_t(order[e].second)].foldedSize > run.offset + 8;
+            while (e < run.end && order[e].first == order[b].first)
+                ++e;
+            bool longer = false;
+            for (size_t i = b; e - b > 1 && i < e && !longer; ++i)
+                longer = m_texts[size_t(order[i].second)].foldedSize > run.offset + 8;
             if (e - b > 1 && longer) {
                 const qint32 next = run.offset + 8;
                 for (size_t i = b; i < e; ++i)
