@@ -84,7 +84,7 @@ bool fill(const QString &path, int n)
 }
 
 struct Run {
-    double paintedMs = -1, settledMs = -1, peakMb = -1;
+    double paintedMs = -1, settledMs = -1, peakMb = -1, paintedPeakMb = -1;
     QString sql;
 };
 
@@ -149,9 +149,11 @@ Run start(const QString &program, const QString &database, const QString &home)
     wait4(pid, &status, 0, &usage);
     run.peakMb = double(usage.ru_maxrss) / 1024.0;
     for (const QByteArray &line : text.split('\n')) {
-        if (line.startsWith("painted "))
-            run.paintedMs = double(line.mid(8).toLongLong() - begin) / 1e6;
-        else if (line.startsWith("settled "))
+        if (line.startsWith("painted ")) {
+            const QList<QByteArray> parts = line.split(' ');
+            run.paintedMs = double(parts.value(1).toLongLong() - begin) / 1e6;
+            run.paintedPeakMb = double(parts.value(2).toLong()) / 1024.0;
+        } else if (line.startsWith("settled "))
             run.settledMs = double(line.mid(8).toLongLong() - begin) / 1e6;
         else if (line.startsWith("sql "))
             run.sql = QUrl::fromPercentEncoding(line.mid(4));
@@ -201,13 +203,14 @@ int main(int argc, char **argv)
     QString shellSql = warm.sql;
     shellSql.replace(QStringLiteral("Now()"),
                      QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
-    std::vector<double> painted, settled, peak, shell;
+    std::vector<double> painted, settled, peak, paintedPeak, shell;
     for (int i = 0; i < runs; ++i) {
         shell.push_back(bench::shellMs(database, shellSql, out));
         const Run run = start(program, database, home.path());
         painted.push_back(run.paintedMs);
         settled.push_back(run.settledMs);
         peak.push_back(run.peakMb);
+        paintedPeak.push_back(run.paintedPeakMb);
     }
     const double sh = bench::median(shell);
     const double p = bench::median(painted);
@@ -216,6 +219,7 @@ int main(int argc, char **argv)
     out << "sqlite3 shell, the books journal's statement to /dev/null: " << sh << " ms" << Qt::endl;
     out << "start to first painted books grid: " << p << " ms; ratio " << p / sh << Qt::endl;
     out << "start to the start's work done:    " << s << " ms; ratio " << s / sh << Qt::endl;
-    out << "peak memory: " << bench::median(peak) << " MB" << Qt::endl;
+    out << "peak memory: " << bench::median(peak) << " MB (" << bench::median(paintedPeak)
+        << " MB when the grid was first painted)" << Qt::endl;
     return 0;
 }

@@ -7,12 +7,25 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <ctime>
 
 namespace {
+
+// The peak resident memory so far, in kB (VmHWM of /proc/self/status).
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
 
 long long monotonicNs()
 {
@@ -39,7 +52,8 @@ protected:
         // Paint now, inside the same paint cycle, to time the end of the first painting.
         m_painted = true;
         QCoreApplication::sendEvent(widget, event);
-        std::printf("painted %lld\n", monotonicNs());
+        const long long now = monotonicNs();
+        std::printf("painted %lld %ld\n", now, peakKb());
         std::fflush(stdout);
         QTimer::singleShot(0, this, [this, widget] { settle(widget->window()); });
         return true;

@@ -6,13 +6,18 @@
 namespace widgets {
 
 // Dense ranks of distinct texts given as UTF-8 bytes, ordered as QString would order them:
-// case-folded first, then exactly. Texts are folded straight from their bytes into one
-// buffer and sorted by an 8-byte prefix taken after the prefix they all share, so a million
-// names that start alike sort without a QString each. Texts outside plain UTF-8 of the
-// Basic Multilingual Plane (invalid bytes, surrogates, noncharacters, characters above
+// case-folded first, then exactly. Texts are folded straight from their bytes, whenever the
+// sort needs their next 8 folded bytes after the prefix they all share, so a million names
+// that start alike sort without a QString each and without a folded copy kept. Texts outside plain
+// UTF-8 of the Basic Multilingual Plane (invalid bytes, surrogates, noncharacters, characters above
 // U+FFFF) are refused: there the byte order and QString's order may differ.
 class TextRanks {
 public:
+    TextRanks() = default;
+    ~TextRanks();
+    TextRanks(const TextRanks &) = delete;
+    TextRanks &operator=(const TextRanks &) = delete;
+
     // The distinct number of the text (0, 1, 2... in order of first sight); -1 when refused.
     // The bytes must outlive the ranking.
     qint32 add(const char *data, int size);
@@ -29,14 +34,14 @@ private:
         const char *data;
         qint32 size;
         quint32 hash;
-        qint32 foldedBegin, foldedSize; // in m_folded
     };
-    bool fold(const char *data, int size);
-    void grow();
+    void makeSlots(size_t wanted);
+    quint64 foldedKey(qint32 text, qint32 from, bool &longer) const;
+    qint32 foldedSize(qint32 text) const;
 
     std::vector<Text> m_texts;
-    std::vector<qint32> m_slots; // open addressing: distinct number + 1, 0 when free
-    std::string m_folded;
+    qint32 *m_slots = nullptr; // open addressing: distinct number + 1, 0 when free
+    size_t m_slotCount = 0;
 };
 
 } // namespace widgets
