@@ -55,8 +55,10 @@ template <typename Out> bool emitUtf8(char16_t u, Out &out)
 }
 
 // Decodes strict UTF-8 and hands the case-folded text to out byte by byte, until out
-// returns false; false when the text is refused.
-template <typename Out> bool foldUtf8(const char *data, int size, Out &&out)
+// returns false, and the count of bytes read to boundary after each character; false when
+// the text is refused.
+template <typename Out, typename Boundary>
+bool foldUtf8(const char *data, int size, Out &&out, Boundary &&boundary)
 {
     const char16_t *unit = foldTable().unit;
     const auto *s = reinterpret_cast<const unsigned char *>(data);
@@ -66,7 +68,7 @@ template <typename Out> bool foldUtf8(const char *data, int size, Out &&out)
         char32_t c = s[i];
         if (c < 0x80) {
             put(char(unit[c]));
-            ++i;
+            boundary(++i);
             continue;
         }
         if (c >= 0xC2 && c < 0xE0 && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
@@ -85,13 +87,20 @@ template <typename Out> bool foldUtf8(const char *data, int size, Out &&out)
         const char16_t folded = unit[c];
         if (folded != kSpecial) {
             emitUtf8(folded, put);
+            boundary(i);
             continue;
         }
         for (const QChar u : QString(QChar(char16_t(c))).toCaseFolded())
             if (!emitUtf8(u.unicode(), put))
                 return false;
+        boundary(i);
     }
     return true;
+}
+
+template <typename Out> bool foldUtf8(const char *data, int size, Out &&out)
+{
+    return foldUtf8(data, size, out, [](int) {});
 }
 
 int compareBytes(const char *a, qint32 na, const char *b, qint32 nb)
@@ -138,16 +147,26 @@ void TextRanks::makeSlots(size_t wanted)
 
 qint32 TextRanks::add(const char *data, int size)
 {
-    const quint32 hash = quint32(qHashBits(data, size_t(size)));
+    const quint32 hash = quint32(qHashBits(data, size_t(size))) & 0x7FFFFFFF;
     if ((m_texts.size() + 1) * 2 > m_slotCount)
         makeSlots((m_texts.size() + 1) * 2);
     const size_t mask = m_slotCount - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const qint32 found = m_slots[slot];
         if (found == 0) {
-            if (!foldUtf8(data, size, [](char) { return true; }))
+            // Whether every character folds to as many bytes as it has, so that a folded
+            // offset is an offset into the text too.
+            qint32 folded = 0;
+            bool sameLength = true;
+            if (!foldUtf8(
+                    data, size,
+                    [&folded](char) {
+                        ++folded;
+                        return true;
+                    },
+                    [&](int read) { sameLength = sameLength && read == folded; }))
                 return -1;
-            m_texts.push_back({data, qint32(size), hash});
+            m_texts.push_back({data, qint32(size), hash, sameLength});
             m_slots[slot] = qint32(m_texts.size());
             return qint32(m_texts.size()) - 1;
         }
@@ -166,7 +185,15 @@ quint64 TextRanks::foldedKey(qint32 text, qint32 from, bool &longer) const
     quint64 key = 0;
     qint32 at = 0;
     longer = false;
-    foldUtf8(t.data, t.size, [&](char byte) {
+    // Folding may start at the character that holds the offset when offsets agree.
+    if (t.sameLength) {
+        if (from >= t.size)
+            return 0;
+        at = from;
+        while (at > 0 && (quint8(t.data[at]) & 0xC0) == 0x80)
+            --at;
+    }
+    foldUtf8(t.data + at, t.size - at, [&](char byte) {
         if (at >= from + 8) {
             longer = true;
             return false;
@@ -181,6 +208,8 @@ quint64 TextRanks::foldedKey(qint32 text, qint32 from, bool &longer) const
 
 qint32 TextRanks::foldedSize(qint32 text) const
 {
+    if (m_texts[size_t(text)].sameLength)
+        return m_texts[size_t(text)].size;
     qint32 size = 0;
     foldUtf8(m_texts[size_t(text)].data, m_texts[size_t(text)].size, [&size](char) {
         ++size;
@@ -265,7 +294,8 @@ std::vector<qint32> TextRanks::ranks()
             b = e;
         }
     }
-    std::vector<qint32> rankOf(m_texts.size());
+    std::vector<Text>().swap(m_texts); // the order is all that is left to read
+    std::vector<qint32> rankOf(order.size());
     for (size_t i = 0; i < order.size(); ++i)
         rankOf[size_t(order[i].text)] = qint32(i) + 1;
     return rankOf;

@@ -25,15 +25,16 @@ public:
     // many rows and few distinct values costs no more than before; it spares the copies a
     // growing buffer makes, and the memory both copies hold at once.
     void reserve(size_t texts);
-    // Rank (1-based) of each distinct number. Frees the look-up of texts first: nothing may
-    // be added afterwards.
+    // Rank (1-based) of each distinct number. Frees the texts as it goes: nothing may be
+    // added or ranked afterwards.
     std::vector<qint32> ranks();
 
 private:
     struct Text {
         const char *data;
         qint32 size;
-        quint32 hash;
+        quint32 hash : 31;
+        quint32 sameLength : 1; // each character folds to as many bytes as it has
     };
     void makeSlots(size_t wanted);
     quint64 foldedKey(qint32 text, qint32 from, bool &longer) const;

@@ -50,14 +50,18 @@ private slots:
                            QStringLiteral("abcdefghijklmnopqrstu") + QChar(0),
                            "abcdefghijklmnopqrstU",
                            "ABCDEFGHIJKLMNOPQRSTU",
-            "zyxwvutsrqponmlkjihB",
-            "zyxwvutsrqponmlkjiha",
+                           "zyxwvutsrqponmlkjihB",
+                           "zyxwvutsrqponmlkjiha",
                            "abcdefgh",
                            QStringLiteral("abcdefgh") + QString(9, QChar(0)) + "a",
                            QStringLiteral("abcdefgh") + QString(9, QChar(0)),
                            "abcdefghijklmnopqrstuvwxyzабвгдеёжзий",
                            "abcdefghijklmnopqrstuvwxyzабвгдеёжзиЙ",
                            "b"};
+        QTest::newRow("ties after characters that fold to fewer or more bytes")
+            << QStringList{"\u212Aabcdefghijklmnop", "kabcdefghijklmnop",      "Kabcdefghijklmnoq",
+                           "\u212Aabcdefghijklmnoa", "\u0130abcdefghijklmnop", "iabcdefghijklmnop",
+                           "\u00DFabcdefghijklmnop", "ssabcdefghijklmnoZ"};
         QTest::newRow("zero bytes")
             << QStringList{QString(QChar(0)), QStringLiteral("a"), QString(QChar(0)) + "a", ""};
     }
