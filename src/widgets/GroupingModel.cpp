@@ -258,8 +258,17 @@ bool GroupingModel::buildFirstScreen(const std::vector<SortKey> &keys)
     m_stepColumns.clear();
     for (const SortKey &key : keys)
         m_stepColumns.push_back(key.column);
-    m_stepTimer->start();
+    // The steps begin once a view has read the first screen, so they never hold up its
+    // painting, or after a while when no view reads it.
+    m_stepsAsked = false;
+    QTimer::singleShot(kStepsBeginAfterMs, this, &GroupingModel::beginSteps);
     return true;
+}
+
+void GroupingModel::beginSteps()
+{
+    if (m_ordering && !m_stepTimer->isActive())
+        m_stepTimer->start();
 }
 
 void GroupingModel::orderStep()
@@ -651,6 +660,9 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
     case RowKind::Data:
         if (role == RowKindRole)
             return int(RowKind::Data);
+        if (m_ordering && !std::exchange(m_stepsAsked, true))
+            QMetaObject::invokeMethod(const_cast<GroupingModel *>(this), &GroupingModel::beginSteps,
+                                      Qt::QueuedConnection);
         if (m_ordering && index.row() >= m_ordered) {
             // Asked for before its place is known: empty now, the order completed next.
             if (!std::exchange(m_finishQueued, true))

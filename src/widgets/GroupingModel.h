@@ -105,13 +105,15 @@ private:
         int column;
         bool descending;
     };
-    static constexpr int kFirstScreen = 512; // rows ordered at once, more than a screen holds
-    static constexpr int kStepRows = 65536;  // rows whose keys one step computes
+    static constexpr int kFirstScreen = 512;       // rows ordered at once, more than a screen holds
+    static constexpr int kStepRows = 65536;        // rows whose keys one step computes
+    static constexpr int kStepsBeginAfterMs = 250; // when no view reads the first screen
 
     void rebuild();
     void buildOrder();
     bool buildFirstScreen(const std::vector<SortKey> &keys);
     void orderStep();
+    void beginSteps();
     void buildNodes();
     void ensurePositions() const;
     int nodeOfGroup(const QModelIndex &group) const;
@@ -141,7 +143,8 @@ private:
     bool m_ordering = false;             // positions from m_ordered on are not in order yet
     mutable bool m_finishQueued = false; // a view asked for a row not in order yet
     int m_ordered = 0;
-    std::vector<int> m_stepColumns; // whose keys the steps compute
+    mutable bool m_stepsAsked = false; // a view read the first screen: the steps may begin
+    std::vector<int> m_stepColumns;    // whose keys the steps compute
     QTimer *m_stepTimer = nullptr;
 };
 

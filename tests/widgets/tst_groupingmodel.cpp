@@ -299,6 +299,7 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         QTest::newRow("rows below the root") << "sourceRowsBelow";
         QTest::newRow("sort") << "sort";
         QTest::newRow("group") << "group";
+        QTest::newRow("nothing: the steps end it") << "wait";
     }
     void stepwiseOrderingCompletesWhenNeeded()
     {
@@ -328,9 +329,12 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         } else if (need == "sort") {
             stepwise.sort(books.name, Qt::AscendingOrder);
             eager.sort(books.name, Qt::AscendingOrder);
-        } else {
+        } else if (need == "group") {
             stepwise.setGroupColumns({books.category});
             eager.setGroupColumns({books.category});
+        } else {
+            QSignalSpy finished(&stepwise, &GroupingModel::orderingFinished);
+            QVERIFY(finished.wait());
         }
         QVERIFY(!stepwise.isOrdering());
         QCOMPARE(topTexts(stepwise), topTexts(eager));
