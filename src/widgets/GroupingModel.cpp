@@ -2,6 +2,7 @@
 
 #include "DatasetModel.h"
 #include "SummaryCalc.h"
+#include "platform/messages/Messages.h"
 
 #include <algorithm>
 #include <bit>
@@ -283,6 +284,7 @@ void GroupingModel::finishOrdering()
 {
     if (!m_ordering)
         return;
+    const WaitCursor wait; // what is left of the keys is computed now, in one go
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<std::pair<int, int>> saved; // dataset row (-1 none), column

@@ -1,3 +1,4 @@
+#include "RecordingMessages.h"
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
 #include "widgets/GroupingModel.h"
@@ -319,6 +320,7 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         const QPersistentModelIndex current = stepwise.index(7, 0);
         const int currentRow = stepwise.sourceRow(current);
         const int last = eager.sourceRow(eager.index(2999, 0));
+        testsupport::RecordingMessages messages;
         if (need == "indexOfSourceRow") {
             QCOMPARE(stepwise.indexOfSourceRow(last).row(), 2999);
         } else if (need == "sourceRow") {
@@ -337,6 +339,8 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
             QVERIFY(finished.wait());
         }
         QVERIFY(!stepwise.isOrdering());
+        QCOMPARE(messages.waitCount, 1); // completing shows the wait cursor
+        QCOMPARE(messages.waitDepth, 0);
         QCOMPARE(topTexts(stepwise), topTexts(eager));
         if (need == "group")
             return; // grouping resets the model
