@@ -78,7 +78,8 @@ bool ColumnKeys::advance(int column, int rows)
         return true;
     std::vector<qint32> &out = m_keys[size_t(column)];
     const int count = m_model->rowCount();
-    if (m_partial && m_partial->column != column)
+    // Work on another column, or on rows that are no longer those it began with, starts over.
+    if (m_partial && (m_partial->column != column || int(out.size()) != count))
         m_partial.reset();
     if (!m_partial) {
         out.assign(size_t(count), 0);
