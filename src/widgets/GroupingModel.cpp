@@ -666,7 +666,12 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
             QMetaObject::invokeMethod(const_cast<GroupingModel *>(this), &GroupingModel::beginSteps,
                                       Qt::QueuedConnection);
         if (m_ordering && index.row() >= m_ordered) {
-            // Asked for before its place is known: empty now, the order completed next.
+            // Painted before its place is known: empty now, the order completed next. Read
+            // otherwise (a search, a copy, an export): the order is completed first.
+            if (s_painting == 0) {
+                const_cast<GroupingModel *>(this)->finishOrdering();
+                return data(this->index(index.row(), index.column()), role);
+            }
             if (!std::exchange(m_finishQueued, true))
                 QMetaObject::invokeMethod(const_cast<GroupingModel *>(this),
                                           &GroupingModel::finishOrdering, Qt::QueuedConnection);

@@ -67,12 +67,21 @@ public:
     // A source of at least this many rows (-1: none), when it is reset while sorted by more
     // than one column and not grouped, gets its first screen of rows ordered at once and
     // the rest in steps from the event loop, so a large set shows before all its sort keys
-    // are computed. Until then rows below the first screen read empty, and whatever needs
-    // their order (finding a row, sorting, grouping) completes it first.
+    // are computed. Until then rows below the first screen paint empty, and whatever else
+    // needs them (reading them, finding a row, sorting, grouping) completes the order first.
     void setStepwiseOrderingFrom(int rows) { m_stepwiseFrom = rows; }
     bool isOrdering() const { return m_ordering; }
     // Completes the order now; nothing when it is complete.
     void finishOrdering();
+    // While a view paints, a row not yet in order reads empty and the order is completed
+    // right after; any other reader of such a row has the order completed first.
+    class PaintScope {
+    public:
+        PaintScope() { ++s_painting; }
+        ~PaintScope() { --s_painting; }
+        PaintScope(const PaintScope &) = delete;
+        PaintScope &operator=(const PaintScope &) = delete;
+    };
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -145,6 +154,7 @@ private:
     int m_ordered = 0;
     mutable bool m_stepsAsked = false; // a view read the first screen: the steps may begin
     std::vector<int> m_stepColumns;    // whose keys the steps compute
+    static inline thread_local int s_painting = 0;
     QTimer *m_stepTimer = nullptr;
 };
 

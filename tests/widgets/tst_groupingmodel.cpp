@@ -253,7 +253,7 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
     }
 
     // A large reset source sorted by two columns shows its first screen in the order the
-    // complete keys give, reads empty below it, and reaches the complete order in steps.
+    // complete keys give, paints empty below it, and reaches the complete order in steps.
     void stepwiseOrderingMatchesTheFullOrder_data()
     {
         QTest::addColumn<int>("order");
@@ -282,7 +282,11 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         QCOMPARE(screen, full.mid(0, 512));
         QCOMPARE(stepwise.rowCount(), 3000);
         QVERIFY(stepwise.isOrdering());
-        QVERIFY(!stepwise.index(2999, books.name).data().isValid());
+        {
+            const GroupingModel::PaintScope painting; // a view painting rows not in order yet
+            QVERIFY(!stepwise.index(2999, books.name).data().isValid());
+        }
+        QVERIFY(stepwise.isOrdering());
         QSignalSpy finished(&stepwise, &GroupingModel::orderingFinished);
         QVERIFY(finished.wait());
         QVERIFY(!stepwise.isOrdering());
@@ -295,6 +299,7 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
     void stepwiseOrderingCompletesWhenNeeded_data()
     {
         QTest::addColumn<QString>("need");
+        QTest::newRow("value read below the screen") << "data";
         QTest::newRow("row of a source row") << "indexOfSourceRow";
         QTest::newRow("source row below the screen") << "sourceRow";
         QTest::newRow("rows below the root") << "sourceRowsBelow";
@@ -321,7 +326,9 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         const int currentRow = stepwise.sourceRow(current);
         const int last = eager.sourceRow(eager.index(2999, 0));
         testsupport::RecordingMessages messages;
-        if (need == "indexOfSourceRow") {
+        if (need == "data") {
+            QCOMPARE(stepwise.index(2999, books.name).data(), eager.index(2999, books.name).data());
+        } else if (need == "indexOfSourceRow") {
             QCOMPARE(stepwise.indexOfSourceRow(last).row(), 2999);
         } else if (need == "sourceRow") {
             QCOMPARE(stepwise.sourceRow(stepwise.index(2999, 0)), last);
