@@ -675,7 +675,7 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
             if (!std::exchange(m_finishQueued, true))
                 QMetaObject::invokeMethod(const_cast<GroupingModel *>(this),
                                           &GroupingModel::finishOrdering, Qt::QueuedConnection);
-            return {};
+            return role == SourceRowRole ? QVariant(-1) : QVariant(); // no row's own colours
         }
         return m_source->data(m_source->index(sourceRow(index), index.column()), role);
     case RowKind::Group: {

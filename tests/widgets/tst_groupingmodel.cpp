@@ -285,6 +285,7 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
         {
             const GroupingModel::PaintScope painting; // a view painting rows not in order yet
             QVERIFY(!stepwise.index(2999, books.name).data().isValid());
+            QCOMPARE(stepwise.index(2999, books.name).data(SourceRowRole), QVariant(-1));
         }
         QVERIFY(stepwise.isOrdering());
         QSignalSpy finished(&stepwise, &GroupingModel::orderingFinished);
