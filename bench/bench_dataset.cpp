@@ -35,6 +35,9 @@ void generate(const QString &path, int rows)
     check(sqlite3_open(path.toUtf8().constData(), &db), db);
     check(sqlite3_exec(db,
                        "PRAGMA journal_mode=WAL;"
+                       // A connection opens only a file with the catalogue's two tables.
+                       "create table _objects (id INTEGER PRIMARY KEY);"
+                       "create table _users (id INTEGER PRIMARY KEY);"
                        "create table categories (id INTEGER PRIMARY KEY, Name VARCHAR(50));"
                        "create table statuses (id INTEGER PRIMARY KEY, Name VARCHAR(30));"
                        "create table items (id INTEGER PRIMARY KEY, Name VARCHAR(200), "

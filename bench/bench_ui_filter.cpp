@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -23,9 +24,16 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QFile empty(dir.filePath(QStringLiteral("bench.db"))); // an empty file is an empty database
-    empty.open(QIODevice::WriteOnly);
-    empty.close();
+    {
+        // A connection opens only a file with the catalogue's two tables.
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("bench.db"))).constData(), &db);
+        sqlite3_exec(db,
+                     "create table _objects (id INTEGER PRIMARY KEY);"
+                     "create table _users (id INTEGER PRIMARY KEY);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
     db::Connection connection;
     connection.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
                                    dir.filePath(QStringLiteral("bench.db")) + QLatin1Char(';'));

@@ -45,6 +45,9 @@ void makeTable(const QString &path)
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_exec(db,
+                 // A connection opens only a file with the catalogue's two tables.
+                 "create table _objects (id INTEGER PRIMARY KEY);"
+                 "create table _users (id INTEGER PRIMARY KEY);"
                  "create table hl_Books (id INTEGER PRIMARY KEY, Name VARCHAR(200), "
                  "Author VARCHAR(100), Category VARCHAR(50), Price CURRENCY, DateIn DATETIME, "
                  "Del BOOLEAN DEFAULT 0); begin;",

@@ -1,3 +1,4 @@
+#include "StartProbe.h"
 #include "browse/RegisterDefaultJournals.h"
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/CatalogueBackup.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     InstallQtTranslations(app, russian);
     WidgetMessages messages;
     installMessages(&messages);
+    InstallStartProbe(app);
 
     RegisterDefaultJournals();
     RegisterDictionaryBrowsers();

@@ -2,6 +2,7 @@
 
 #include "GridBehaviour.h"
 #include "GridDelegate.h"
+#include "GroupingModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -302,6 +303,7 @@ void FlatGridView::paintEvent(QPaintEvent *event)
 {
     if (!model())
         return;
+    const GroupingModel::PaintScope painting; // rows not yet in order paint empty meanwhile
     QPainter painter(viewport());
     QStyleOptionViewItem base;
     initViewItemOption(&base);

@@ -2,6 +2,7 @@
 
 #include "DatasetModel.h"
 #include "SummaryCalc.h"
+#include "platform/messages/Messages.h"
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +14,9 @@ namespace widgets {
 GroupingModel::GroupingModel(QObject *parent) : QAbstractItemModel(parent)
 {
     m_nodes.resize(1);
+    m_stepTimer = new QTimer(this);
+    m_stepTimer->setInterval(0);
+    connect(m_stepTimer, &QTimer::timeout, this, &GroupingModel::orderStep);
 }
 
 void GroupingModel::setSourceModel(DatasetModel *model)
@@ -45,6 +49,7 @@ void GroupingModel::sourceReset()
     if (m_sortColumn >= columns)
         m_sortColumn = -1;
     m_thenBy.removeIf([columns](int c) { return c < 0 || c >= columns; });
+    m_stepwise = true;
     rebuild();
     endResetModel();
 }
@@ -72,24 +77,24 @@ void GroupingModel::rebuild()
 
 namespace {
 
-// Stable LSD radix sort on the low bits of the keys, 11 bits a pass: the pairs start in row
-// order, so equal keys keep it, as a sort of (key, row) pairs would.
-void sortByPackedKey(std::vector<std::pair<quint64, qint32>> &pairs, int bits)
+// Stable LSD radix sort on the low bits of each item's key, 11 bits a pass: the items start in
+// row order, so equal keys keep it, as a sort of (key, row) pairs would.
+template <typename T, typename KeyOf> void radixSort(std::vector<T> &items, int bits, KeyOf keyOf)
 {
     constexpr int kDigit = 11;
-    std::vector<std::pair<quint64, qint32>> other(pairs.size());
+    std::vector<T> other(items.size());
     std::vector<size_t> count(size_t(1) << kDigit);
     for (int shift = 0; shift < bits; shift += kDigit) {
         std::fill(count.begin(), count.end(), 0);
         const quint64 mask = (quint64(1) << kDigit) - 1;
-        for (const auto &p : pairs)
-            ++count[size_t((p.first >> shift) & mask)];
+        for (const T &item : items)
+            ++count[size_t((keyOf(item) >> shift) & mask)];
         size_t sum = 0;
         for (size_t &c : count)
             sum += std::exchange(c, sum);
-        for (const auto &p : pairs)
-            other[count[size_t((p.first >> shift) & mask)]++] = p;
-        pairs.swap(other);
+        for (const T &item : items)
+            other[count[size_t((keyOf(item) >> shift) & mask)]++] = item;
+        items.swap(other);
     }
 }
 
@@ -98,10 +103,7 @@ void sortByPackedKey(std::vector<std::pair<quint64, qint32>> &pairs, int bits)
 void GroupingModel::buildOrder()
 {
     const int rows = m_source ? m_source->rowCount() : 0;
-    struct Key {
-        int column;
-        bool descending;
-    };
+    using Key = SortKey;
     std::vector<Key> keys;
     for (int column : m_groups)
         keys.push_back({column, column == m_sortColumn && m_sortOrder == Qt::DescendingOrder});
@@ -119,28 +121,59 @@ void GroupingModel::buildOrder()
     m_positionOf.shrink_to_fit();
     m_order.resize(size_t(rows));
     std::iota(m_order.begin(), m_order.end(), 0);
+    const bool stepwise = std::exchange(m_stepwise, false);
+    m_ordering = false;
+    m_stepTimer->stop();
     if (keys.empty())
+        return;
+    if (stepwise && m_groups.isEmpty() && keys.size() > 1 && m_stepwiseFrom >= 0 &&
+        rows >= m_stepwiseFrom &&
+        std::any_of(keys.begin() + 1, keys.end(),
+                    [this](const Key &key) { return !m_keys.ready(key.column); }) &&
+        buildFirstScreen(keys))
         return;
     // The ranks of all keys packed into one 64-bit number when they fit; the row number
     // breaks ties, so equal keys keep the dataset's order.
     int bits = 0;
     for (const Key &key : keys)
         bits += int(std::bit_width(quint32(m_keys.maxRank(key.column))));
-    if (bits <= 64) {
-        std::vector<std::pair<quint64, qint32>> packed{size_t(rows)};
-        for (int row = 0; row < rows; ++row)
-            packed[size_t(row)] = {0, row};
+    // The key of a row at its rank bits; descending keys count down from their maximum.
+    auto packKeys = [&](auto store) {
         for (const Key &key : keys) {
             const qint32 *ranks = m_keys.keys(key.column).data();
             const quint32 max = quint32(m_keys.maxRank(key.column));
             const int width = int(std::bit_width(max));
             for (int row = 0; row < rows; ++row) {
                 const quint32 rank = quint32(ranks[row]);
-                auto &slot = packed[size_t(row)].first;
-                slot = (width ? slot << width : slot) | (key.descending ? max - rank : rank);
+                store(row, width, key.descending ? max - rank : rank);
             }
         }
-        sortByPackedKey(packed, bits);
+    };
+    // With the row number in the low bits too, one 64-bit number a row is all the sort moves.
+    const int rowBits = int(std::bit_width(quint32(rows)));
+    if (bits + rowBits <= 64) {
+        std::vector<quint64> packed(size_t(rows), 0);
+        packKeys([&](int row, int width, quint32 rank) {
+            quint64 &slot = packed[size_t(row)];
+            slot = (width ? slot << width : slot) | rank;
+        });
+        for (int row = 0; row < rows; ++row)
+            packed[size_t(row)] = (packed[size_t(row)] << rowBits) | quint64(row);
+        radixSort(packed, bits, [rowBits](quint64 v) { return v >> rowBits; });
+        const quint64 rowMask = (quint64(1) << rowBits) - 1;
+        for (int i = 0; i < rows; ++i)
+            m_order[size_t(i)] = qint32(packed[size_t(i)] & rowMask);
+        return;
+    }
+    if (bits <= 64) {
+        std::vector<std::pair<quint64, qint32>> packed{size_t(rows)};
+        for (int row = 0; row < rows; ++row)
+            packed[size_t(row)] = {0, row};
+        packKeys([&](int row, int width, quint32 rank) {
+            quint64 &slot = packed[size_t(row)].first;
+            slot = (width ? slot << width : slot) | rank;
+        });
+        radixSort(packed, bits, [](const std::pair<quint64, qint32> &p) { return p.first; });
         for (int i = 0; i < rows; ++i)
             m_order[size_t(i)] = packed[size_t(i)].second;
         return;
@@ -155,6 +188,118 @@ void GroupingModel::buildOrder()
         }
         return a < b;
     });
+}
+
+// The rows that come first have the smallest values of the first key: those that hold a
+// screen of rows are ranked by the further keys among themselves only, which orders them as
+// the full keys would.
+bool GroupingModel::buildFirstScreen(const std::vector<SortKey> &keys)
+{
+    const int rows = int(m_order.size());
+    const SortKey &lead = keys.front();
+    const qint32 *leadKeys = m_keys.keys(lead.column).data();
+    const qint32 max = m_keys.maxRank(lead.column);
+    auto leadValue = [&](qint32 row) {
+        return lead.descending ? max - leadKeys[row] : leadKeys[row];
+    };
+    std::vector<qint32> count(size_t(max) + 1, 0);
+    for (qint32 row = 0; row < rows; ++row)
+        ++count[size_t(leadValue(row))];
+    qint32 cut = 0;
+    for (qint64 sum = 0; cut < max; ++cut)
+        if ((sum += count[size_t(cut)]) >= kFirstScreen)
+            break;
+    std::vector<qint32> candidates;
+    for (qint32 row = 0; row < rows; ++row)
+        if (leadValue(row) <= cut)
+            candidates.push_back(row);
+    std::vector<std::vector<qint32>> further;
+    for (size_t k = 1; k < keys.size(); ++k) {
+        if (!m_keys.ready(keys[k].column)) {
+            further.push_back(m_keys.ranksOver(keys[k].column, candidates));
+            continue;
+        }
+        const std::vector<qint32> &all = m_keys.keys(keys[k].column);
+        std::vector<qint32> some(candidates.size());
+        for (size_t i = 0; i < candidates.size(); ++i)
+            some[i] = all[size_t(candidates[i])];
+        further.push_back(std::move(some));
+    }
+    std::vector<qint32> picked(candidates.size());
+    std::iota(picked.begin(), picked.end(), 0);
+    const size_t screen = std::min(picked.size(), size_t(kFirstScreen));
+    std::partial_sort(picked.begin(), picked.begin() + qptrdiff(screen), picked.end(),
+                      [&](qint32 a, qint32 b) {
+                          const qint32 x = leadValue(candidates[size_t(a)]);
+                          const qint32 y = leadValue(candidates[size_t(b)]);
+                          if (x != y)
+                              return x < y;
+                          for (size_t k = 1; k < keys.size(); ++k) {
+                              const qint32 p = further[k - 1][size_t(a)];
+                              const qint32 q = further[k - 1][size_t(b)];
+                              if (p != q)
+                                  return keys[k].descending ? p > q : p < q;
+                          }
+                          return a < b; // candidates are in dataset order
+                      });
+    // The first screen, then the other rows in dataset order until the steps are done.
+    std::vector<bool> taken(size_t(rows), false);
+    m_order.clear();
+    for (size_t i = 0; i < screen; ++i) {
+        const qint32 row = candidates[size_t(picked[i])];
+        m_order.push_back(row);
+        taken[size_t(row)] = true;
+    }
+    for (qint32 row = 0; row < rows; ++row)
+        if (!taken[size_t(row)])
+            m_order.push_back(row);
+    m_ordered = int(screen);
+    m_ordering = true;
+    m_finishQueued = false;
+    m_stepColumns.clear();
+    for (const SortKey &key : keys)
+        m_stepColumns.push_back(key.column);
+    // The steps begin once a view has read the first screen, so they never hold up its
+    // painting, or after a while when no view reads it.
+    m_stepsAsked = false;
+    QTimer::singleShot(kStepsBeginAfterMs, this, &GroupingModel::beginSteps);
+    return true;
+}
+
+void GroupingModel::beginSteps()
+{
+    if (m_ordering && !m_stepTimer->isActive())
+        m_stepTimer->start();
+}
+
+void GroupingModel::orderStep()
+{
+    for (int column : m_stepColumns)
+        if (!m_keys.advance(column, kStepRows))
+            return;
+    finishOrdering();
+}
+
+void GroupingModel::finishOrdering()
+{
+    if (!m_ordering)
+        return;
+    const WaitCursor wait; // what is left of the keys is computed now, in one go
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::pair<int, int>> saved; // dataset row (-1 none), column
+    saved.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        saved.push_back(
+            {rowKind(index) == RowKind::Data ? m_order[size_t(index.row())] : -1, index.column()});
+    rebuild();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const auto &[row, column] : saved)
+        after.append(row >= 0 ? indexOfSourceRow(row, column) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit orderingFinished();
 }
 
 void GroupingModel::ensurePositions() const
@@ -205,6 +350,7 @@ void GroupingModel::buildNodes()
 
 void GroupingModel::setGroupColumns(const QList<int> &columns)
 {
+    finishOrdering();
     beginResetModel();
     m_groups.clear();
     for (int c : columns)
@@ -241,6 +387,7 @@ void GroupingModel::sortThenBy(int column, Qt::SortOrder order, const QList<int>
 {
     if (!m_source || column >= m_source->columnCount())
         return;
+    finishOrdering();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     struct Saved {
@@ -406,6 +553,8 @@ int GroupingModel::sourceRow(const QModelIndex &index) const
 {
     if (!index.isValid() || rowKind(index) != RowKind::Data)
         return -1;
+    if (m_ordering && index.row() >= m_ordered)
+        const_cast<GroupingModel *>(this)->finishOrdering();
     return m_order[size_t(m_nodes[size_t(index.internalId())].begin + index.row())];
 }
 
@@ -421,6 +570,7 @@ int GroupingModel::leafNodeOfPosition(int position) const
 
 QModelIndex GroupingModel::indexOfSourceRow(int row, int column) const
 {
+    const_cast<GroupingModel *>(this)->finishOrdering();
     ensurePositions();
     if (row < 0 || row >= int(m_positionOf.size()))
         return {};
@@ -448,6 +598,7 @@ std::vector<qint32> GroupingModel::sourceRowsBelow(const QModelIndex &parent) co
 {
     if (parent.isValid() && rowKind(parent) != RowKind::Group)
         return {};
+    const_cast<GroupingModel *>(this)->finishOrdering();
     const Node &n = m_nodes[size_t(nodeOfGroup(parent))];
     return std::vector<qint32>(m_order.begin() + n.begin, m_order.begin() + n.end);
 }
@@ -511,6 +662,21 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
     case RowKind::Data:
         if (role == RowKindRole)
             return int(RowKind::Data);
+        if (m_ordering && !std::exchange(m_stepsAsked, true))
+            QMetaObject::invokeMethod(const_cast<GroupingModel *>(this), &GroupingModel::beginSteps,
+                                      Qt::QueuedConnection);
+        if (m_ordering && index.row() >= m_ordered) {
+            // Painted before its place is known: empty now, the order completed next. Read
+            // otherwise (a search, a copy, an export): the order is completed first.
+            if (s_painting == 0) {
+                const_cast<GroupingModel *>(this)->finishOrdering();
+                return data(this->index(index.row(), index.column()), role);
+            }
+            if (!std::exchange(m_finishQueued, true))
+                QMetaObject::invokeMethod(const_cast<GroupingModel *>(this),
+                                          &GroupingModel::finishOrdering, Qt::QueuedConnection);
+            return role == SourceRowRole ? QVariant(-1) : QVariant(); // no row's own colours
+        }
         return m_source->data(m_source->index(sourceRow(index), index.column()), role);
     case RowKind::Group: {
         const int node = nodeOfGroup(index);

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QTimer>
 #include <vector>
 
 namespace widgets {
@@ -63,6 +64,25 @@ public:
     // Bytes held by the ordering, the groups and the keys.
     size_t memoryUsed() const;
 
+    // A source of at least this many rows (-1: none), when it is reset while sorted by more
+    // than one column and not grouped, gets its first screen of rows ordered at once and
+    // the rest in steps from the event loop, so a large set shows before all its sort keys
+    // are computed. Until then rows below the first screen paint empty, and whatever else
+    // needs them (reading them, finding a row, sorting, grouping) completes the order first.
+    void setStepwiseOrderingFrom(int rows) { m_stepwiseFrom = rows; }
+    bool isOrdering() const { return m_ordering; }
+    // Completes the order now; nothing when it is complete.
+    void finishOrdering();
+    // While a view paints, a row not yet in order reads empty and the order is completed
+    // right after; any other reader of such a row has the order completed first.
+    class PaintScope {
+    public:
+        PaintScope() { ++s_painting; }
+        ~PaintScope() { --s_painting; }
+        PaintScope(const PaintScope &) = delete;
+        PaintScope &operator=(const PaintScope &) = delete;
+    };
+
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -76,6 +96,7 @@ public:
 signals:
     void groupingChanged();
     void summariesChanged();
+    void orderingFinished();
 
 private:
     struct Node {
@@ -89,8 +110,19 @@ private:
     void sourceReset();
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                            const QList<int> &roles);
+    struct SortKey {
+        int column;
+        bool descending;
+    };
+    static constexpr int kFirstScreen = 512;       // rows ordered at once, more than a screen holds
+    static constexpr int kStepRows = 65536;        // rows whose keys one step computes
+    static constexpr int kStepsBeginAfterMs = 250; // when no view reads the first screen
+
     void rebuild();
     void buildOrder();
+    bool buildFirstScreen(const std::vector<SortKey> &keys);
+    void orderStep();
+    void beginSteps();
     void buildNodes();
     void ensurePositions() const;
     int nodeOfGroup(const QModelIndex &group) const;
@@ -115,6 +147,15 @@ private:
     mutable std::vector<QVariant> m_footerCache;
     mutable std::vector<bool> m_footerReady;
     mutable QHash<quint64, QVariant> m_groupCache;
+    int m_stepwiseFrom = 100000;
+    bool m_stepwise = false;             // the next order may be built in steps
+    bool m_ordering = false;             // positions from m_ordered on are not in order yet
+    mutable bool m_finishQueued = false; // a view asked for a row not in order yet
+    int m_ordered = 0;
+    mutable bool m_stepsAsked = false; // a view read the first screen: the steps may begin
+    std::vector<int> m_stepColumns;    // whose keys the steps compute
+    static inline thread_local int s_painting = 0;
+    QTimer *m_stepTimer = nullptr;
 };
 
 } // namespace widgets

@@ -12,6 +12,7 @@
 #include "widgets/DatasetModel.h"
 #include "widgets/GridFooter.h"
 #include "widgets/GroupingGrid.h"
+#include "widgets/GroupingModel.h"
 #include "widgets/RecordCard.h"
 #include "widgets/TreeList.h"
 #include "widgets/TreeListModel.h"
@@ -99,6 +100,42 @@ private slots:
         QCOMPARE(cell().data().toString(), QString());
         QVERIFY(!cell().data(Qt::BackgroundRole).isValid());
         QCOMPARE(books.Grid()->currentId(), 3);
+    }
+
+    // A books journal of a hundred thousand books shows its first screen in the designed
+    // order (category, then name) at once and every row in that order once its steps are
+    // done, the focused first row staying focused.
+    void largeJournalShowsItsFirstScreenSortedAtOnce()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral(
+            "insert into hl_Category (id, Name) values (3, 'роман'), (4, 'Детектив');"
+            "with recursive seq(x) as (select 10 union all select x + 1 from seq where x < "
+            "100009) insert into hl_Books (id, ID_Category, Name) select x, case x % 5 when 0 "
+            "then NULL else x % 4 + 1 end, case x % 3 when 0 then 'Книга ' when 1 then 'книга ' "
+            "else 'Том ' end || (x * 7 % 9973) from seq"));
+        TdmHome module;
+        TFormBooks books;
+        books.resize(900, 600);
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        auto *shown = qobject_cast<widgets::GroupingModel *>(books.Grid()->view()->model());
+        QVERIFY(shown);
+        QCOMPARE(shown->rowCount(), books.Dataset()->rowCount());
+        QVERIFY(shown->rowCount() > 100000);
+        widgets::GroupingModel eager;
+        eager.setStepwiseOrderingFrom(-1);
+        eager.setSourceModel(books.Dataset());
+        eager.sortThenBy(shown->sortColumn(), Qt::AscendingOrder, shown->thenByColumns());
+        QVERIFY(shown->isOrdering());
+        const qint64 first = books.Grid()->currentId();
+        for (int row = 0; row < 100; ++row)
+            QCOMPARE(shown->sourceRow(shown->index(row, 0)), eager.sourceRow(eager.index(row, 0)));
+        QSignalSpy finished(shown, &widgets::GroupingModel::orderingFinished);
+        QVERIFY(finished.wait(20000));
+        for (int row = 0; row < shown->rowCount(); row += 997)
+            QCOMPARE(shown->sourceRow(shown->index(row, 0)), eager.sourceRow(eager.index(row, 0)));
+        QCOMPARE(books.Grid()->currentId(), first);
     }
 
     // F9's chooser starts with nobody chosen: no mark, OK off; a click on a person picks.

@@ -1,9 +1,12 @@
+#include "RecordingMessages.h"
 #include "TestRunner.h"
 #include "WidgetFixtures.h"
 #include "widgets/GroupingModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QtTest>
+#include <algorithm>
+#include <numeric>
 
 using namespace widgets;
 using widgetstest::BooksData;
@@ -26,6 +29,22 @@ QList<int> sourceRows(const GroupingModel &model, const QModelIndex &parent = {}
         rows << model.sourceRow(model.index(row, 0, parent));
     return rows;
 }
+
+// Three thousand books: a category with case variants and Nulls, names that repeat in
+// three cases.
+struct ManyBooks {
+    BooksData data{R"(
+create table B (id INTEGER PRIMARY KEY, Category VARCHAR(20), Name VARCHAR(50));
+with recursive seq(x) as (select 0 union all select x + 1 from seq where x < 2999)
+insert into B select x, case x % 10 when 9 then NULL when 0 then 'Поэзия' when 1 then 'поэзия'
+  when 2 then 'Роман' when 3 then 'роман' when 4 then 'Ёлка' else 'Роман' end,
+  case x % 3 when 0 then 'Книга ' when 1 then 'книга ' else 'КНИГА ' end || (x * 7 % 500)
+  from seq;
+)",
+                   "select * from B order by id"};
+    int category = data.column("Category");
+    int name = data.column("Name");
+};
 
 } // namespace
 
@@ -183,6 +202,158 @@ private slots:
         model.sort(data.column("Category"), Qt::AscendingOrder);
         QCOMPARE(sourceRows(model), (QList<int>{4, 1, 3, 0, 2, 5}));
         QVERIFY(model.thenByColumns().isEmpty());
+    }
+
+    // However many key bits there are (one 64-bit number a row, key and row apart, or a
+    // comparison sort), the order is the stable one; rows come in pairs that tie on every key.
+    void manyKeyColumnsSortStably_data()
+    {
+        QTest::addColumn<int>("further");
+        QTest::addColumn<int>("order");
+        QTest::newRow("keys and row in 64 bits") << 1 << int(Qt::AscendingOrder);
+        QTest::newRow("keys in 64 bits") << 5 << int(Qt::DescendingOrder);
+        QTest::newRow("keys beyond 64 bits") << 7 << int(Qt::AscendingOrder);
+    }
+    void manyKeyColumnsSortStably()
+    {
+        QFETCH(int, further);
+        QFETCH(int, order);
+        BooksData data(R"(
+create table T (id INTEGER PRIMARY KEY, c0 INTEGER, c1 INTEGER, c2 INTEGER, c3 INTEGER,
+  c4 INTEGER, c5 INTEGER, c6 INTEGER, c7 INTEGER);
+with recursive seq(x) as (select 0 union all select x + 1 from seq where x < 2999)
+insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 * 13) % 2003,
+  (x / 2 * 17) % 2003, (x / 2 * 19) % 2003, (x / 2 * 23) % 2003, (x / 2 * 29) % 2003 from seq;
+)",
+                       "select * from T order by id");
+        const int rows = data.model.rowCount();
+        QCOMPARE(rows, 3000);
+        std::vector<int> columns;
+        QList<int> thenBy;
+        for (int c = 0; c <= further; ++c) {
+            columns.push_back(data.column(QByteArray("c" + QByteArray::number(c)).constData()));
+            if (c > 0)
+                thenBy << columns.back();
+        }
+        QList<int> expected(rows);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            for (size_t k = 0; k < columns.size(); ++k) {
+                const qint64 x = data.model.rawValue(a, columns[k]).toLongLong();
+                const qint64 y = data.model.rawValue(b, columns[k]).toLongLong();
+                if (x != y)
+                    return k == 0 && order == Qt::DescendingOrder ? x > y : x < y;
+            }
+            return false;
+        });
+        GroupingModel model;
+        model.setSourceModel(&data.model);
+        model.sortThenBy(columns[0], Qt::SortOrder(order), thenBy);
+        QCOMPARE(sourceRows(model), expected);
+    }
+
+    // A large reset source sorted by two columns shows its first screen in the order the
+    // complete keys give, paints empty below it, and reaches the complete order in steps.
+    void stepwiseOrderingMatchesTheFullOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("ascending") << int(Qt::AscendingOrder);
+        QTest::newRow("descending") << int(Qt::DescendingOrder);
+    }
+    void stepwiseOrderingMatchesTheFullOrder()
+    {
+        QFETCH(int, order);
+        ManyBooks books;
+        GroupingModel eager, stepwise;
+        eager.setStepwiseOrderingFrom(-1);
+        stepwise.setStepwiseOrderingFrom(1000);
+        for (GroupingModel *model : {&eager, &stepwise}) {
+            model->setSourceModel(&books.data.model);
+            model->sortThenBy(books.category, Qt::SortOrder(order), {books.name});
+        }
+        QVERIFY(!stepwise.isOrdering()); // a sort by the user orders at once
+        books.data.model.refresh();
+        QVERIFY(!eager.isOrdering());
+        QVERIFY(stepwise.isOrdering());
+        const QList<int> full = sourceRows(eager);
+        QList<int> screen;
+        for (int row = 0; row < 512; ++row)
+            screen << stepwise.sourceRow(stepwise.index(row, 0));
+        QCOMPARE(screen, full.mid(0, 512));
+        QCOMPARE(stepwise.rowCount(), 3000);
+        QVERIFY(stepwise.isOrdering());
+        {
+            const GroupingModel::PaintScope painting; // a view painting rows not in order yet
+            QVERIFY(!stepwise.index(2999, books.name).data().isValid());
+            QCOMPARE(stepwise.index(2999, books.name).data(SourceRowRole), QVariant(-1));
+        }
+        QVERIFY(stepwise.isOrdering());
+        QSignalSpy finished(&stepwise, &GroupingModel::orderingFinished);
+        QVERIFY(finished.wait());
+        QVERIFY(!stepwise.isOrdering());
+        QCOMPARE(sourceRows(stepwise), full);
+        QCOMPARE(stepwise.index(2999, books.name).data(), eager.index(2999, books.name).data());
+    }
+
+    // Whatever needs the place of rows beyond the first screen completes the order first; a
+    // persistent index keeps its row unless the model is reset.
+    void stepwiseOrderingCompletesWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("need");
+        QTest::newRow("value read below the screen") << "data";
+        QTest::newRow("row of a source row") << "indexOfSourceRow";
+        QTest::newRow("source row below the screen") << "sourceRow";
+        QTest::newRow("rows below the root") << "sourceRowsBelow";
+        QTest::newRow("sort") << "sort";
+        QTest::newRow("group") << "group";
+        QTest::newRow("nothing: the steps end it") << "wait";
+    }
+    void stepwiseOrderingCompletesWhenNeeded()
+    {
+        QFETCH(QString, need);
+        ManyBooks books;
+        GroupingModel eager, stepwise;
+        eager.setStepwiseOrderingFrom(-1);
+        stepwise.setStepwiseOrderingFrom(1000);
+        QAbstractItemModelTester tester(&stepwise,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (GroupingModel *model : {&eager, &stepwise}) {
+            model->setSourceModel(&books.data.model);
+            model->sortThenBy(books.category, Qt::AscendingOrder, {books.name});
+        }
+        books.data.model.refresh();
+        QVERIFY(stepwise.isOrdering());
+        const QPersistentModelIndex current = stepwise.index(7, 0);
+        const int currentRow = stepwise.sourceRow(current);
+        const int last = eager.sourceRow(eager.index(2999, 0));
+        testsupport::RecordingMessages messages;
+        if (need == "data") {
+            QCOMPARE(stepwise.index(2999, books.name).data(), eager.index(2999, books.name).data());
+        } else if (need == "indexOfSourceRow") {
+            QCOMPARE(stepwise.indexOfSourceRow(last).row(), 2999);
+        } else if (need == "sourceRow") {
+            QCOMPARE(stepwise.sourceRow(stepwise.index(2999, 0)), last);
+        } else if (need == "sourceRowsBelow") {
+            const std::vector<qint32> rows = stepwise.sourceRowsBelow({});
+            QCOMPARE(QList<int>(rows.begin(), rows.end()), sourceRows(eager));
+        } else if (need == "sort") {
+            stepwise.sort(books.name, Qt::AscendingOrder);
+            eager.sort(books.name, Qt::AscendingOrder);
+        } else if (need == "group") {
+            stepwise.setGroupColumns({books.category});
+            eager.setGroupColumns({books.category});
+        } else {
+            QSignalSpy finished(&stepwise, &GroupingModel::orderingFinished);
+            QVERIFY(finished.wait());
+        }
+        QVERIFY(!stepwise.isOrdering());
+        QCOMPARE(messages.waitCount, 1); // completing shows the wait cursor
+        QCOMPARE(messages.waitDepth, 0);
+        QCOMPARE(topTexts(stepwise), topTexts(eager));
+        if (need == "group")
+            return; // grouping resets the model
+        QCOMPARE(stepwise.sourceRow(current), currentRow);
+        QCOMPARE(sourceRows(stepwise), sourceRows(eager));
     }
 
     void sortInsideGroupsKeepsPersistentIndexes()

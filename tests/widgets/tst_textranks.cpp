@@ -45,6 +45,23 @@ private slots:
                            "i",      "I",       "\u03C3",  "\u03C2", "\u03A3", "\uFB00", "ff"};
         QTest::newRow("above U+0800")
             << QStringList{"\u4E2D", "\uE000", "\uFF21", "\uFF41", "\u1E9E", "a\u0301", "\u00E1"};
+        QTest::newRow("ties over several 8-byte steps")
+            << QStringList{"abcdefghijklmnopqrstu",
+                           QStringLiteral("abcdefghijklmnopqrstu") + QChar(0),
+                           "abcdefghijklmnopqrstU",
+                           "ABCDEFGHIJKLMNOPQRSTU",
+                           "zyxwvutsrqponmlkjihB",
+                           "zyxwvutsrqponmlkjiha",
+                           "abcdefgh",
+                           QStringLiteral("abcdefgh") + QString(9, QChar(0)) + "a",
+                           QStringLiteral("abcdefgh") + QString(9, QChar(0)),
+                           "abcdefghijklmnopqrstuvwxyzабвгдеёжзий",
+                           "abcdefghijklmnopqrstuvwxyzабвгдеёжзиЙ",
+                           "b"};
+        QTest::newRow("ties after characters that fold to fewer or more bytes")
+            << QStringList{"\u212Aabcdefghijklmnop", "kabcdefghijklmnop",      "Kabcdefghijklmnoq",
+                           "\u212Aabcdefghijklmnoa", "\u0130abcdefghijklmnop", "iabcdefghijklmnop",
+                           "\u00DFabcdefghijklmnop", "ssabcdefghijklmnoZ"};
         QTest::newRow("zero bytes")
             << QStringList{QString(QChar(0)), QStringLiteral("a"), QString(QChar(0)) + "a", ""};
     }

@@ -16,35 +16,34 @@ void RowStore::clear()
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_blocks.clear();
-    m_blockUsed = m_blockSize = m_allocated = 0;
+    m_blockUsed = m_blockSize = m_allocated = m_pos = 0;
 }
 
-void RowStore::reserveScratch(size_t more)
+// The row built so far moves along into the new block; the old block's tail stays unused.
+void RowStore::newBlock(size_t more)
 {
-    if (m_pos + more <= m_scratchSize)
-        return;
-    size_t size = qMax<size_t>(256, m_scratchSize * 2);
-    while (size < m_pos + more)
-        size *= 2;
-    std::unique_ptr<quint8[]> bigger(new quint8[size]);
+    const size_t size = qMax(blockSize, 2 * (m_pos + more));
+    std::unique_ptr<quint8[]> block(new quint8[size]); // no zero fill: every byte is written first
     if (m_pos)
-        std::memcpy(bigger.get(), m_scratch.get(), m_pos);
-    m_scratch = std::move(bigger);
-    m_scratchSize = size;
+        std::memcpy(block.get(), rowBytes(), m_pos);
+    m_blocks.push_back(std::move(block));
+    m_blockSize = size;
+    m_blockUsed = 0;
+    m_allocated += size;
 }
 
 void RowStore::putBytes(const void *data, size_t size)
 {
-    reserveScratch(size);
+    reserveRow(size);
     if (size)
-        std::memcpy(m_scratch.get() + m_pos, data, size);
+        std::memcpy(rowBytes() + m_pos, data, size);
     m_pos += size;
 }
 
 void RowStore::addInteger(qint64 value)
 {
-    reserveScratch(9);
-    quint8 *p = m_scratch.get() + m_pos;
+    reserveRow(9);
+    quint8 *p = rowBytes() + m_pos;
     if (value >= INT8_MIN && value <= INT8_MAX) {
         p[0] = TagInt8;
         p[1] = quint8(qint8(value));
@@ -68,8 +67,8 @@ void RowStore::addInteger(qint64 value)
 
 void RowStore::addReal(double value)
 {
-    reserveScratch(9);
-    quint8 *p = m_scratch.get() + m_pos;
+    reserveRow(9);
+    quint8 *p = rowBytes() + m_pos;
     p[0] = TagReal;
     std::memcpy(p + 1, &value, 8);
     m_pos += 9;
@@ -78,9 +77,11 @@ void RowStore::addReal(double value)
 void RowStore::addText(const char *data, int size)
 {
     if (size < 256) {
-        reserveScratch(2 + size_t(size));
-        m_scratch[m_pos++] = TagShortText;
-        m_scratch[m_pos++] = quint8(size);
+        reserveRow(2 + size_t(size));
+        quint8 *p = rowBytes() + m_pos;
+        p[0] = TagShortText;
+        p[1] = quint8(size);
+        m_pos += 2;
     } else {
         const quint32 n = quint32(size);
         put(TagText);
@@ -120,16 +121,11 @@ void RowStore::addCell(const CellView &cell)
 
 const quint8 *RowStore::store()
 {
-    if (m_blockUsed + m_pos > m_blockSize) {
-        const size_t size = qMax(blockSize, m_pos);
-        m_blocks.emplace_back(new quint8[size]); // no zero fill: every byte is written first
-        m_blockSize = size;
-        m_blockUsed = 0;
-        m_allocated += size;
-    }
-    quint8 *row = m_blocks.back().get() + m_blockUsed;
-    std::memcpy(row, m_scratch.get(), m_pos);
+    if (m_blocks.empty())
+        newBlock(0); // an empty row still needs a block to point into
+    const quint8 *row = rowBytes();
     m_blockUsed += m_pos;
+    m_pos = 0;
     return row;
 }
 

@@ -63,16 +63,21 @@ private:
     };
     void put(quint8 tag)
     {
-        reserveScratch(1);
-        m_scratch[m_pos++] = tag;
+        reserveRow(1);
+        rowBytes()[m_pos++] = tag;
     }
     void putBytes(const void *data, size_t size);
-    void reserveScratch(size_t more);
+    // The row being built is written straight into the arena, after its last row.
+    quint8 *rowBytes() { return m_blocks.back().get() + m_blockUsed; }
+    void reserveRow(size_t more)
+    {
+        if (m_blockUsed + m_pos + more > m_blockSize)
+            newBlock(more);
+    }
+    void newBlock(size_t more);
     const quint8 *store();
 
-    std::unique_ptr<quint8[]> m_scratch;
-    size_t m_scratchSize = 0;
-    size_t m_pos = 0;
+    size_t m_pos = 0; // bytes of the row being built
     std::vector<std::unique_ptr<quint8[]>> m_blocks;
     size_t m_blockUsed = 0;
     size_t m_blockSize = 0;

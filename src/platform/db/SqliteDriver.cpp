@@ -142,22 +142,23 @@ public:
                 continue;
             rows->beginRow();
             for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(m_stmt, c)) {
+                // One look-up of the column's value, read before the next step on this thread.
+                sqlite3_value *value = sqlite3_column_value(m_stmt, c);
+                switch (sqlite3_value_type(value)) {
                 case SQLITE_INTEGER:
-                    rows->addInteger(sqlite3_column_int64(m_stmt, c));
+                    rows->addInteger(sqlite3_value_int64(value));
                     break;
                 case SQLITE_FLOAT:
-                    rows->addReal(sqlite3_column_double(m_stmt, c));
+                    rows->addReal(sqlite3_value_double(value));
                     break;
                 case SQLITE_TEXT: {
-                    const auto *data =
-                        reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
-                    rows->addText(data, sqlite3_column_bytes(m_stmt, c));
+                    const auto *data = reinterpret_cast<const char *>(sqlite3_value_text(value));
+                    rows->addText(data, sqlite3_value_bytes(value));
                     break;
                 }
                 case SQLITE_BLOB: {
-                    const void *data = sqlite3_column_blob(m_stmt, c);
-                    rows->addBlob(data, sqlite3_column_bytes(m_stmt, c));
+                    const void *data = sqlite3_value_blob(value);
+                    rows->addBlob(data, sqlite3_value_bytes(value));
                     break;
                 }
                 default:

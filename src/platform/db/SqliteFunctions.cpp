@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -91,9 +92,19 @@ void fnCDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultDate(ctx, argv[0], "CDate");
 }
 
+// The holder expression asks for Now() on every lending row: the clock is read each time,
+// the local offset from UTC (a time zone look-up) once per second.
 double nowDayNumber()
 {
-    return toDayNumber(QDateTime::currentDateTime());
+    static thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    static thread_local qint64 offsetMs = 0;
+    const qint64 utc = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = utc >= 0 ? utc / 1000 : (utc - 999) / 1000;
+    if (second != offsetSecond) {
+        offsetMs = qint64(QDateTime::fromSecsSinceEpoch(second).offsetFromUtc()) * 1000;
+        offsetSecond = second;
+    }
+    return toDayNumber(QDateTime::fromMSecsSinceEpoch(utc + offsetMs, Qt::UTC));
 }
 
 void fnDate(sqlite3_context *ctx, int, sqlite3_value **)
