@@ -56,7 +56,7 @@ QString OverdueSql()
         "from hl_Out o left join hl_People p on p.id = o.People_ID\r\n"
         "where o.Del = 0 and o.DateFact is null and o.DatePlan is not null\r\n"
         "  and o.DatePlan < :today\r\n"
-        "order by o.DatePlan, p.FIO, o.id");
+        "order by min(o.DatePlan) over (partition by o.People_ID), o.People_ID, o.DatePlan, o.id");
 }
 
 void OpenOverdue(db::Query &query, const QDate &today)

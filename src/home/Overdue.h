@@ -26,8 +26,9 @@ struct OverdueItem {
     int daysOverdue = 0;
 };
 
-// The statement behind the overdue list: one row per overdue lending, worst first (oldest
-// planned day), then by person. Parameter :today is today's day number.
+// The statement behind the overdue list: one row per overdue lending; the person with the
+// oldest planned day first, each person's rows together, oldest first. Parameter :today is
+// today's day number.
 QString OverdueSql();
 // Opens `query` on OverdueSql for `today`, with the grid's captions and hidden key columns.
 void OpenOverdue(db::Query &query, const QDate &today);

@@ -36,6 +36,7 @@ TFormCatalogueSearch::TFormCatalogueSearch(db::Connection *connection, QWidget *
     m_dataset = new widgets::DatasetModel(this);
     m_grid = new widgets::GroupingGrid(this);
     m_grid->setObjectName(QStringLiteral("grdFound"));
+    m_grid->setFooterVisible(false);
     setCentralWidget(m_grid);
 
     actOpen = new QAction(QStringLiteral("Открыть в журнале"), this);
@@ -110,8 +111,12 @@ void TFormCatalogueSearch::Search()
     if (first || m_grid->groupColumns().isEmpty()) {
         m_grid->setDataset(m_dataset);
         const int journal = m_dataset->columnOfField(QStringLiteral("Journal"));
-        if (journal >= 0)
+        if (journal >= 0) {
             m_grid->setGroupColumns({journal});
+            m_grid->setColumnWidth(journal, 110);
+        }
+        if (const int body = m_dataset->columnOfField(QStringLiteral("Body")); body >= 0)
+            m_grid->setColumnWidth(body, 640);
     }
     m_grid->refresh(-1);
     m_grid->expandAll();

@@ -20,11 +20,12 @@ TFormDebtors::TFormDebtors(db::Connection *connection, QWidget *parent)
 {
     setObjectName(QStringLiteral("FormDebtors"));
     setWindowTitle(QStringLiteral("Должники"));
-    resize(900, 500);
+    resize(1040, 560);
 
     m_dataset = new widgets::DatasetModel(this);
     m_grid = new widgets::GroupingGrid(this);
     m_grid->setObjectName(QStringLiteral("grdDebtors"));
+    m_grid->setFooterVisible(false);
     setCentralWidget(m_grid);
 
     auto makeAction = [this](const char *name, const QString &caption, const QKeySequence &keys) {
@@ -88,10 +89,13 @@ void TFormDebtors::Refresh()
     m_dataset->setQuery(m_query.get());
     if (first) {
         m_grid->setDataset(m_dataset);
-        const int person = m_dataset->columnOfField(QStringLiteral("FIO"));
-        if (person >= 0)
-            m_grid->setGroupColumns({person});
-        m_grid->bestFit();
+        // Room for whole names and dates; the grid's default widths cut them in the middle.
+        const QList<QPair<const char *, int>> widths{
+            {"FIO", 230},    {"Adress", 190},  {"Journal", 80}, {"Item", 230},
+            {"DateOut", 85}, {"DatePlan", 95}, {"Days", 105}};
+        for (const auto &[field, width] : widths)
+            if (const int column = m_dataset->columnOfField(QLatin1String(field)); column >= 0)
+                m_grid->setColumnWidth(column, width);
     }
     m_grid->refresh(id);
     m_grid->expandAll();

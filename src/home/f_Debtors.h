@@ -17,8 +17,8 @@ class DatasetModel;
 class GroupingGrid;
 } // namespace widgets
 
-// "Должники": everyone who holds items past their planned return, grouped by person, the
-// oldest planned day first. "Напоминание" copies a reminder for the current row's person
+// "Должники": everyone who holds items past their planned return, the person with the
+// oldest planned day first and each person's items together (the user may group by person). "Напоминание" copies a reminder for the current row's person
 // (and writes an e-mail when their address holds one); Enter or a double click shows the
 // lending row in the lending journal.
 class TFormDebtors : public QMainWindow {

@@ -22,6 +22,7 @@ TFormTrash::TFormTrash(db::Connection *connection, QWidget *parent)
     m_dataset->setMode(2);
     m_grid = new widgets::GroupingGrid(this);
     m_grid->setObjectName(QStringLiteral("grdTrash"));
+    m_grid->setFooterVisible(false);
     setCentralWidget(m_grid);
 
     auto makeAction = [this](const char *name, const QString &caption, const QKeySequence &keys) {
@@ -79,6 +80,11 @@ void TFormTrash::Refresh()
         const int table = m_dataset->columnOfField(QStringLiteral("Journal"));
         if (table >= 0)
             m_grid->setGroupColumns({table});
+        const QList<QPair<const char *, int>> widths{
+            {"Journal", 150}, {"Caption", 360}, {"DateEdit", 130}, {"DeletedBy", 110}};
+        for (const auto &[field, width] : widths)
+            if (const int column = m_dataset->columnOfField(QLatin1String(field)); column >= 0)
+                m_grid->setColumnWidth(column, width);
     }
     m_grid->refresh(-1);
     m_grid->expandAll();

@@ -32,8 +32,8 @@ using home::KindBooks;
 
 namespace {
 
-// Онегин (Иванов, 10 days late) and Дубровский (Петрова, 1 day late) are overdue; the
-// other rows are not: due today, returned, deleted, without a planned day.
+// Онегин (Иванов, 10 days late), Палатка № 3 (Иванов, 3 days) and Дубровский (Петрова, 1
+// day) are overdue; the other rows are not: due today, returned, deleted, without a plan.
 void lendMix(hometest::Fixture &f)
 {
     f.lend(KindBooks, 1, 1, -20, {}, -10);
@@ -41,11 +41,13 @@ void lendMix(hometest::Fixture &f)
     f.lend(KindBooks, 3, 1, -3, {}, 0);
     f.lend(KindBooks, 3, 2, -60, -31, -40);
     f.connection.execute(
-        QStringLiteral("insert into hl_Other (id, Name) values (1, 'Палатка'), (2, 'Фонарь')"));
+        QStringLiteral("insert into hl_Other (id, Name) values (1, 'Палатка'), (2, 'Фонарь'), "
+                       "(3, 'Палатка № 3')"));
     f.lend(home::KindOther, 2, 1, -90, {}, -80);
     f.connection.execute(QStringLiteral("update hl_Out set Del = -1 where DatePlan = "
                                         "(select min(DatePlan) from hl_Out)"));
     f.lend(home::KindOther, 1, 2, -7);
+    f.lend(home::KindOther, 3, 1, -6, {}, -3);
 }
 
 } // namespace
@@ -59,7 +61,8 @@ private slots:
         lendMix(f);
         const QDate today = QDate::currentDate();
         const QList<home::OverdueItem> items = home::OverdueItems(f.connection, today);
-        QCOMPARE(items.size(), 2);
+        // Each person's items together, the person with the oldest planned day first.
+        QCOMPARE(items.size(), 3);
         QCOMPARE(items[0].item, QStringLiteral("Онегин"));
         QCOMPARE(items[0].person, QStringLiteral("Иванов"));
         QCOMPARE(items[0].address, QStringLiteral("Москва"));
@@ -67,11 +70,14 @@ private slots:
         QCOMPARE(items[0].daysOverdue, 10);
         QCOMPARE(items[0].dateOut, today.addDays(-20));
         QCOMPARE(items[0].datePlan, today.addDays(-10));
-        QCOMPARE(items[1].item, QStringLiteral("Дубровский"));
-        QCOMPARE(items[1].daysOverdue, 1);
-        QCOMPARE(home::OverdueCount(f.connection, today), 2);
+        QCOMPARE(items[1].item, QStringLiteral("Палатка № 3"));
+        QCOMPARE(items[1].journal, QStringLiteral("Другое"));
+        QCOMPARE(items[1].daysOverdue, 3);
+        QCOMPARE(items[2].item, QStringLiteral("Дубровский"));
+        QCOMPARE(items[2].daysOverdue, 1);
+        QCOMPARE(home::OverdueCount(f.connection, today), 3);
         // Tomorrow the book due today is late too.
-        QCOMPARE(home::OverdueCount(f.connection, today.addDays(1)), 3);
+        QCOMPARE(home::OverdueCount(f.connection, today.addDays(1)), 4);
         QCOMPARE(home::OverdueStatusText(2), QStringLiteral("Просрочено: 2"));
         QCOMPARE(home::OverdueStatusText(0), QString());
     }
@@ -115,7 +121,7 @@ private slots:
         QCOMPARE(home::EmailIn(address), email);
     }
 
-    void windowGroupsByPersonAndReminds()
+    void windowRemindsAndOpensTheLendingRow()
     {
         hometest::Fixture f;
         lendMix(f);
@@ -126,9 +132,7 @@ private slots:
         window.show();
         window.Refresh();
         widgets::DatasetModel *dataset = window.Grid()->dataset();
-        QCOMPARE(dataset->rowCount(), 2);
-        QCOMPARE(window.Grid()->groupColumns(),
-                 QList<int>{dataset->columnOfField(QStringLiteral("FIO"))});
+        QCOMPARE(dataset->rowCount(), 3);
         QCOMPARE(dataset->columnOfField(QStringLiteral("People_ID")), -1); // hidden
         const int days = dataset->columnOfField(QStringLiteral("Days"));
         QCOMPARE(dataset->caption(days), QStringLiteral("Дней просрочки"));
@@ -147,7 +151,7 @@ private slots:
         f.connection.execute(
             QStringLiteral("update hl_People set Adress = 'Тверь, p@example.org' where id = 2"));
         window.Refresh();
-        window.Grid()->setCurrentSourceRow(1);
+        window.Grid()->setCurrentSourceRow(2);
         f.messages.clear();
         window.actRemind->trigger();
         QCOMPARE(f.messages.urls.size(), 1);
@@ -159,7 +163,7 @@ private slots:
         QVERIFY(f.messages.texts().isEmpty());
 
         // Enter on a row shows its lending row.
-        const qint64 lending = dataset->idAt(1);
+        const qint64 lending = dataset->idAt(2);
         QApplication::setActiveWindow(&window);
         window.Grid()->view()->setFocus();
         QTest::keyClick(window.Grid()->view(), Qt::Key_Return);
