@@ -17,11 +17,10 @@
 #include <QToolBar>
 
 TFormCatalogueSearch::TFormCatalogueSearch(db::Connection *connection, QWidget *parent)
-    : QMainWindow(parent), m_connection(connection),
-      m_query(std::make_unique<db::Query>(connection))
+    : THomeToolWindow(connection, QStringLiteral("Поиск по каталогу"), parent)
 {
     setObjectName(QStringLiteral("FormCatalogueSearch"));
-    setWindowTitle(QStringLiteral("Поиск по каталогу"));
+    m_grid->setObjectName(QStringLiteral("grdFound"));
     resize(800, 500);
 
     m_box = new QLineEdit(this);
@@ -33,17 +32,8 @@ TFormCatalogueSearch::TFormCatalogueSearch(db::Connection *connection, QWidget *
     bar->setMovable(false);
     bar->addWidget(m_box);
 
-    m_dataset = new widgets::DatasetModel(this);
-    m_grid = new widgets::GroupingGrid(this);
-    m_grid->setObjectName(QStringLiteral("grdFound"));
-    m_grid->setFooterVisible(false);
-    setCentralWidget(m_grid);
-
-    actOpen = new QAction(QStringLiteral("Открыть в журнале"), this);
-    actOpen->setObjectName(QStringLiteral("actOpen"));
-    actOpen->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    actOpen->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    m_grid->addAction(actOpen);
+    actOpen = makeGridAction("actOpen", QStringLiteral("Открыть в журнале"),
+                             {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     connect(actOpen, &QAction::triggered, this, &TFormCatalogueSearch::OpenCurrent);
     connect(m_grid, &widgets::GroupingGrid::rowActivated, this, &TFormCatalogueSearch::OpenCurrent);
 
@@ -63,7 +53,6 @@ TFormCatalogueSearch::TFormCatalogueSearch(db::Connection *connection, QWidget *
     });
     // Down from the box goes to the hits.
     m_box->installEventFilter(this);
-    statusBar();
 }
 
 TFormCatalogueSearch::~TFormCatalogueSearch() = default;
@@ -97,29 +86,14 @@ void TFormCatalogueSearch::Search()
 {
     m_typing->stop();
     const QString text = m_box->text();
-    try {
-        if (home::SearchMatchExpression(text).isEmpty())
-            m_query->close();
-        else
-            home::OpenSearch(*m_query, text);
-    } catch (const std::exception &error) {
-        m_query->close();
-        ShowError(error);
-    }
-    const bool first = m_grid->dataset() == nullptr;
-    m_dataset->setQuery(m_query.get());
-    if (first || m_grid->groupColumns().isEmpty()) {
-        m_grid->setDataset(m_dataset);
-        const int journal = m_dataset->columnOfField(QStringLiteral("Journal"));
-        if (journal >= 0) {
-            m_grid->setGroupColumns({journal});
-            m_grid->setColumnWidth(journal, 110);
-        }
-        if (const int body = m_dataset->columnOfField(QStringLiteral("Body")); body >= 0)
-            m_grid->setColumnWidth(body, 640);
-    }
-    m_grid->refresh(-1);
-    m_grid->expandAll();
+    showRows(
+        [&text](db::Query &query) {
+            if (home::SearchMatchExpression(text).isEmpty())
+                query.close();
+            else
+                home::OpenSearch(query, text);
+        },
+        {{"Journal", 110}, {"Body", 640}}, "Journal");
     const int rows = m_query->isOpen() ? m_query->recordCount() : 0;
     statusBar()->showMessage(text.trimmed().isEmpty() ? QString()
                              : rows == 0 ? QStringLiteral("Ничего не найдено")

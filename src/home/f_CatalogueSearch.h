@@ -1,26 +1,15 @@
 #pragma once
-#include <QMainWindow>
-#include <functional>
-#include <memory>
+#include "f_ToolWindow.h"
 
-class QAction;
+#include <functional>
+
 class QLineEdit;
 class QTimer;
-
-namespace db {
-class Connection;
-class Query;
-} // namespace db
-
-namespace widgets {
-class DatasetModel;
-class GroupingGrid;
-} // namespace widgets
 
 // "Поиск по каталогу": one box over every item journal and the people; the hits show as
 // the user types, grouped by journal. Enter (in the box: on the first hit) opens the hit's
 // row in its journal.
-class TFormCatalogueSearch : public QMainWindow {
+class TFormCatalogueSearch : public THomeToolWindow {
     Q_OBJECT
 public:
     explicit TFormCatalogueSearch(db::Connection *connection, QWidget *parent = nullptr);
@@ -36,17 +25,12 @@ public:
     std::function<void(qint32 kind, qint64 id)> OpenRow;
 
     QLineEdit *SearchBox() const { return m_box; }
-    widgets::GroupingGrid *Grid() const { return m_grid; }
     QAction *actOpen;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    db::Connection *m_connection;
-    std::unique_ptr<db::Query> m_query;
-    widgets::DatasetModel *m_dataset;
-    widgets::GroupingGrid *m_grid;
     QLineEdit *m_box;
     QTimer *m_typing;
 };

@@ -10,46 +10,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QUrl>
 #include <QUrlQuery>
 
 TFormDebtors::TFormDebtors(db::Connection *connection, QWidget *parent)
-    : QMainWindow(parent), m_connection(connection),
-      m_query(std::make_unique<db::Query>(connection))
+    : THomeToolWindow(connection, QStringLiteral("Должники"), parent)
 {
     setObjectName(QStringLiteral("FormDebtors"));
-    setWindowTitle(QStringLiteral("Должники"));
-    resize(1040, 560);
-
-    m_dataset = new widgets::DatasetModel(this);
-    m_grid = new widgets::GroupingGrid(this);
     m_grid->setObjectName(QStringLiteral("grdDebtors"));
-    m_grid->setFooterVisible(false);
-    setCentralWidget(m_grid);
-
-    auto makeAction = [this](const char *name, const QString &caption, const QKeySequence &keys) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        return action;
-    };
+    resize(1040, 560);
     actRefresh = makeAction("actRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F5));
     actRemind =
         makeAction("actRemind", QStringLiteral("Напоминание"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    actOpenLending = makeAction("actOpenLending", QStringLiteral("Показать в журнале выдачи"),
-                                QKeySequence(Qt::Key_Return));
-    // Enter on a row of the grid; the window's other keys stay with the window.
-    actOpenLending->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    actOpenLending->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    removeAction(actOpenLending);
-    m_grid->addAction(actOpenLending);
-    auto *bar = addToolBar(QStringLiteral("Должники"));
-    bar->setObjectName(QStringLiteral("tbDebtors"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addActions({actRefresh, actRemind, actOpenLending});
+    actOpenLending = makeGridAction("actOpenLending", QStringLiteral("Показать в журнале выдачи"),
+                                    {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    makeToolBar(QStringLiteral("Должники"), {actRefresh, actRemind, actOpenLending});
 
     connect(actRefresh, &QAction::triggered, this, &TFormDebtors::Refresh);
     connect(actRemind, &QAction::triggered, this, &TFormDebtors::Remind);
@@ -60,7 +35,6 @@ TFormDebtors::TFormDebtors(db::Connection *connection, QWidget *parent)
     });
     connect(m_grid, &widgets::GroupingGrid::rowActivated, actOpenLending, &QAction::trigger);
     connect(m_grid, &widgets::GroupingGrid::currentRowChanged, this, &TFormDebtors::updateActions);
-    statusBar();
     updateActions();
 }
 
@@ -73,35 +47,15 @@ QDate TFormDebtors::today() const
 
 void TFormDebtors::Refresh()
 {
-    const qint64 id = m_query->isOpen() ? m_grid->currentId() : -1;
-    WaitCursor wait;
-    try {
-        home::OpenOverdue(*m_query, today());
-    } catch (const std::exception &error) {
-        m_query->close();
-        m_dataset->setQuery(m_query.get());
-        m_grid->setDataset(m_dataset);
-        ShowError(error);
-        updateActions();
-        return;
-    }
-    const bool first = m_grid->dataset() == nullptr;
-    m_dataset->setQuery(m_query.get());
-    if (first) {
-        m_grid->setDataset(m_dataset);
-        // Room for whole names and dates; the grid's default widths cut them in the middle.
-        const QList<QPair<const char *, int>> widths{
-            {"FIO", 230},    {"Adress", 190},  {"Journal", 80}, {"Item", 230},
-            {"DateOut", 85}, {"DatePlan", 95}, {"Days", 105}};
-        for (const auto &[field, width] : widths)
-            if (const int column = m_dataset->columnOfField(QLatin1String(field)); column >= 0)
-                m_grid->setColumnWidth(column, width);
-    }
-    m_grid->refresh(id);
-    m_grid->expandAll();
-    if (m_grid->currentSourceRow() < 0 && m_dataset->rowCount() > 0)
-        m_grid->setCurrentSourceRow(0);
-    statusBar()->showMessage(m_dataset->rowCount() == 0
+    showRows([this](db::Query &query) { home::OpenOverdue(query, today()); }, {{"FIO", 230},
+                                                                               {"Adress", 190},
+                                                                               {"Journal", 80},
+                                                                               {"Item", 230},
+                                                                               {"DateOut", 85},
+                                                                               {"DatePlan", 95},
+                                                                               {"Days", 105}});
+    statusBar()->showMessage(!m_query->isOpen() ? QString()
+                             : m_dataset->rowCount() == 0
                                  ? QStringLiteral("Просроченных возвратов нет")
                                  : home::OverdueStatusText(m_dataset->rowCount()));
     updateActions();

@@ -12,27 +12,12 @@
 #include <QToolBar>
 
 TFormTrash::TFormTrash(db::Connection *connection, QWidget *parent)
-    : QMainWindow(parent), m_connection(connection),
-      m_query(std::make_unique<db::Query>(connection))
+    : THomeToolWindow(connection, QStringLiteral("Корзина"), parent)
 {
     setObjectName(QStringLiteral("FormTrash"));
-    setWindowTitle(QStringLiteral("Корзина"));
-    resize(900, 500);
-    m_dataset = new widgets::DatasetModel(this);
-    m_dataset->setMode(2);
-    m_grid = new widgets::GroupingGrid(this);
     m_grid->setObjectName(QStringLiteral("grdTrash"));
-    m_grid->setFooterVisible(false);
-    setCentralWidget(m_grid);
-
-    auto makeAction = [this](const char *name, const QString &caption, const QKeySequence &keys) {
-        auto *action = new QAction(caption, this);
-        action->setObjectName(QLatin1String(name));
-        action->setShortcut(keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action);
-        return action;
-    };
+    resize(900, 500);
+    m_dataset->setMode(2);
     actRefresh = makeAction("actRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F5));
     actCheck = makeAction("actCheck", QStringLiteral("Отметить"), QKeySequence(Qt::Key_Space));
     actCheckAll = makeAction("actCheckAll", QStringLiteral("Отметить все"),
@@ -43,10 +28,7 @@ TFormTrash::TFormTrash(db::Connection *connection, QWidget *parent)
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     actPurge = makeAction("actPurge", QStringLiteral("Удалить навсегда"),
                           QKeySequence(Qt::SHIFT | Qt::Key_Delete));
-    auto *bar = addToolBar(QStringLiteral("Корзина"));
-    bar->setObjectName(QStringLiteral("tbTrash"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addActions({actRefresh, actCheck, actCheckAll});
+    QToolBar *bar = makeToolBar(QStringLiteral("Корзина"), {actRefresh, actCheck, actCheckAll});
     bar->addSeparator();
     bar->addActions({actRestore, actRestoreTree, actPurge});
 
@@ -57,7 +39,6 @@ TFormTrash::TFormTrash(db::Connection *connection, QWidget *parent)
     connect(actRestoreTree, &QAction::triggered, this, [this] { Restore(true); });
     connect(actPurge, &QAction::triggered, this, &TFormTrash::Purge);
     connect(m_grid, &widgets::GroupingGrid::currentRowChanged, this, &TFormTrash::updateActions);
-    statusBar();
     updateActions();
 }
 
@@ -66,30 +47,9 @@ TFormTrash::~TFormTrash() = default;
 void TFormTrash::Refresh()
 {
     m_dataset->chosen().Clear();
-    try {
-        WaitCursor wait;
-        home::OpenTrash(*m_query);
-    } catch (const std::exception &error) {
-        m_query->close();
-        ShowError(error);
-    }
-    const bool first = m_grid->dataset() == nullptr;
-    m_dataset->setQuery(m_query.get());
-    if (first) {
-        m_grid->setDataset(m_dataset);
-        const int table = m_dataset->columnOfField(QStringLiteral("Journal"));
-        if (table >= 0)
-            m_grid->setGroupColumns({table});
-        const QList<QPair<const char *, int>> widths{
-            {"Journal", 150}, {"Caption", 360}, {"DateEdit", 130}, {"DeletedBy", 110}};
-        for (const auto &[field, width] : widths)
-            if (const int column = m_dataset->columnOfField(QLatin1String(field)); column >= 0)
-                m_grid->setColumnWidth(column, width);
-    }
-    m_grid->refresh(-1);
-    m_grid->expandAll();
-    if (m_grid->currentSourceRow() < 0 && m_dataset->rowCount() > 0)
-        m_grid->setCurrentSourceRow(0);
+    showRows([](db::Query &query) { home::OpenTrash(query); },
+             {{"Journal", 150}, {"Caption", 360}, {"DateEdit", 130}, {"DeletedBy", 110}},
+             "Journal");
     statusBar()->showMessage(
         m_dataset->rowCount() == 0
             ? QStringLiteral("Корзина пуста")

@@ -1,25 +1,11 @@
 #pragma once
 #include "Trash.h"
-
-#include <QMainWindow>
-#include <memory>
-
-class QAction;
-
-namespace db {
-class Connection;
-class Query;
-} // namespace db
-
-namespace widgets {
-class DatasetModel;
-class GroupingGrid;
-} // namespace widgets
+#include "f_ToolWindow.h"
 
 // "Корзина": every deleted row of the catalogue, grouped by table, with when and by whom it
 // was deleted. The checked rows (or the current one when none is checked) are restored or
 // removed for good.
-class TFormTrash : public QMainWindow {
+class TFormTrash : public THomeToolWindow {
     Q_OBJECT
 public:
     explicit TFormTrash(db::Connection *connection, QWidget *parent = nullptr);
@@ -33,7 +19,6 @@ public:
     void Restore(bool withSubtrees);
     void Purge();
 
-    widgets::GroupingGrid *Grid() const { return m_grid; }
     QAction *actRefresh;
     QAction *actCheck;
     QAction *actCheckAll;
@@ -47,9 +32,4 @@ signals:
 
 private:
     void updateActions();
-
-    db::Connection *m_connection;
-    std::unique_ptr<db::Query> m_query;
-    widgets::DatasetModel *m_dataset;
-    widgets::GroupingGrid *m_grid;
 };
