@@ -1,6 +1,7 @@
 #include "JetTranslator.h"
 
 #include "DbError.h"
+#include "JetDate.h"
 #include "SqlTokenizer.h"
 
 #include <vector>
@@ -240,24 +241,220 @@ void rewriteRightRows(Tokens &t)
     }
 }
 
+// --- PostgreSQL form ----------------------------------------------------------------------
+
+QString renderPostgres(const Tokens &t, int begin, int end);
+
+// The arguments of the call whose "(" is at open and ")" at close, as token ranges.
+std::vector<Item> callArguments(const Tokens &t, int open, int close)
+{
+    std::vector<Item> arguments;
+    int depth = 0;
+    int start = open + 1;
+    for (int k = open + 1; k < close; ++k) {
+        if (t[size_t(k)].isSymbol(QLatin1String("(")))
+            ++depth;
+        else if (t[size_t(k)].isSymbol(QLatin1String(")")))
+            --depth;
+        else if (depth == 0 && t[size_t(k)].isSymbol(QLatin1String(",")))
+            arguments.push_back({start, k}), start = k + 1;
+    }
+    bool empty = true;
+    for (int k = start; k < close; ++k)
+        empty = empty && !t[size_t(k)].significant();
+    if (!(empty && arguments.empty()))
+        arguments.push_back({start, close});
+    return arguments;
+}
+
+bool isCondition(const SqlToken &token)
+{
+    static const char *const words[] = {"and",  "or",    "then",  "else",  "when",   "end",  "as",
+                                        "from", "where", "group", "order", "having", "union"};
+    for (const char *word : words)
+        if (token.isWord(QLatin1String(word)))
+            return true;
+    return token.isSymbol(QLatin1String(",")) || token.isSymbol(QLatin1String(")")) ||
+           token.isSymbol(QLatin1String(";"));
+}
+
+// "NOT name" or "NOT alias.name" standing alone: the name is a -1/0 column.
+int bareNotOperandEnd(const Tokens &t, int notIndex, int end)
+{
+    int k = nextSignificant(t, notIndex);
+    if (k < 0 || k >= end || !isNameToken(t[size_t(k)]))
+        return -1;
+    static const char *const keywords[] = {"null",    "exists",  "in",       "like",  "ilike",
+                                           "between", "similar", "distinct", "select"};
+    for (const char *word : keywords)
+        if (t[size_t(k)].isWord(QLatin1String(word)))
+            return -1;
+    int after = nextSignificant(t, k);
+    if (after >= 0 && after < end && t[size_t(after)].isSymbol(QLatin1String("."))) {
+        k = nextSignificant(t, after);
+        if (k < 0 || k >= end || !isNameToken(t[size_t(k)]))
+            return -1;
+        after = nextSignificant(t, k);
+    }
+    if (after >= 0 && after < end && !isCondition(t[size_t(after)]))
+        return -1;
+    return k + 1;
+}
+
+QString pgName(const SqlToken &token)
+{
+    QString inner = token.name().toLower();
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString condition(const QString &text)
+{
+    return QStringLiteral("pg_temp.jet_true(") + text.trimmed() + QLatin1Char(')');
+}
+
+// A call of a Jet function in its PostgreSQL form; empty when the call is not one.
+QString pgCall(const Tokens &t, const QString &name, const std::vector<Item> &args)
+{
+    const int n = int(args.size());
+    auto arg = [&](int k) {
+        return renderPostgres(t, args[size_t(k)].begin, args[size_t(k)].end).trimmed();
+    };
+    auto simple = [&](const char *pgName, int count) {
+        if (n != count)
+            return QString();
+        QStringList list;
+        for (int k = 0; k < n; ++k)
+            list << arg(k);
+        return QStringLiteral("pg_temp.") + QLatin1String(pgName) + QLatin1Char('(') +
+               list.join(QLatin1String(", ")) + QLatin1Char(')');
+    };
+    if (name == QLatin1String("iif") && n == 3)
+        return QStringLiteral("(CASE WHEN ") + condition(arg(0)) + QStringLiteral(" THEN ") +
+               arg(1) + QStringLiteral(" ELSE ") + arg(2) + QStringLiteral(" END)");
+    if (name == QLatin1String("switch") && n >= 2 && n % 2 == 0) {
+        QString out = QStringLiteral("(CASE");
+        for (int k = 0; k < n; k += 2)
+            out += QStringLiteral(" WHEN ") + condition(arg(k)) + QStringLiteral(" THEN ") +
+                   arg(k + 1);
+        return out + QStringLiteral(" END)");
+    }
+    if (name == QLatin1String("isnull") && n == 1)
+        return QStringLiteral("(CASE WHEN (") + arg(0) +
+               QStringLiteral(") IS NULL THEN -1 ELSE 0 END)");
+    if ((name == QLatin1String("isnull") || name == QLatin1String("nz")) && n == 2)
+        return QStringLiteral("coalesce(") + arg(0) + QStringLiteral(", ") + arg(1) +
+               QLatin1Char(')');
+    if (name == QLatin1String("nz") && n == 1)
+        return QStringLiteral("coalesce(") + arg(0) + QStringLiteral(", '')");
+    if (name == QLatin1String("cdate") && n == 1) {
+        // A date literal is read here, by the same reader as everywhere else.
+        const Item &a = args[0];
+        int only = -1;
+        for (int k = a.begin; k < a.end; ++k)
+            if (t[size_t(k)].significant())
+                only = only == -1 ? k : -2;
+        if (only >= 0 && t[size_t(only)].kind == SqlToken::String) {
+            const QString text = t[size_t(only)]
+                                     .text.mid(1, t[size_t(only)].text.size() - 2)
+                                     .replace(QLatin1String("''"), QLatin1String("'"));
+            const auto day = parseDayNumber(text);
+            if (day && dayNumberInRange(*day))
+                return QLatin1Char('(') + QString::number(*day, 'g', 17) +
+                       QStringLiteral(")::double precision");
+        }
+        return simple("jet_cdate", 1);
+    }
+    if (name == QLatin1String("date"))
+        return simple("jet_date", 0);
+    if (name == QLatin1String("now"))
+        return simple("jet_now", 0);
+    if (name == QLatin1String("year"))
+        return simple("jet_year", 1);
+    if (name == QLatin1String("month"))
+        return simple("jet_month", 1);
+    if (name == QLatin1String("day"))
+        return simple("jet_day", 1);
+    if (name == QLatin1String("int"))
+        return simple("jet_int", 1);
+    if (name == QLatin1String("dateadd"))
+        return simple("jet_dateadd", 3);
+    if (name == QLatin1String("datediff"))
+        return simple("jet_datediff", 3);
+    return QString();
+}
+
+QString renderPostgres(const Tokens &t, int begin, int end)
+{
+    QString out;
+    for (int i = begin; i < end; ++i) {
+        const SqlToken &token = t[size_t(i)];
+        if (token.kind == SqlToken::QuotedName &&
+            (token.text.startsWith(QLatin1Char('[')) || token.text.startsWith(QLatin1Char('`')))) {
+            out += pgName(token);
+            continue;
+        }
+        if (token.kind != SqlToken::Name) {
+            out += token.text;
+            continue;
+        }
+        const int next = nextSignificant(t, i);
+        const int prev = prevSignificant(t, i);
+        const bool qualified = prev >= 0 && t[size_t(prev)].isSymbol(QLatin1String("."));
+        if (!qualified && next >= 0 && next < end && t[size_t(next)].isSymbol(QLatin1String("("))) {
+            const int close = qMin(closingParen(t, next), end - 1);
+            if (t[size_t(close)].isSymbol(QLatin1String(")"))) {
+                const QString call = pgCall(t, token.text.toLower(), callArguments(t, next, close));
+                if (!call.isEmpty()) {
+                    out += call;
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        if (token.isWord(QLatin1String("like"))) {
+            out += QStringLiteral("ILIKE");
+            continue;
+        }
+        if (token.isWord(QLatin1String("not"))) {
+            const int operandEnd = bareNotOperandEnd(t, i, end);
+            if (operandEnd > 0) {
+                out += token.text + QLatin1Char(' ') +
+                       condition(renderPostgres(t, nextSignificant(t, i), operandEnd));
+                i = operandEnd - 1;
+                continue;
+            }
+        }
+        out += token.text;
+    }
+    return out;
+}
+
 } // namespace
 
-QString JetTranslator::translateText(const QString &jetSql)
+QString JetTranslator::translateText(const QString &jetSql, Dialect dialect)
 {
     Tokens tokens = tokenizeSql(jetSql);
     dropOwnerPrefix(tokens);
     replaceBooleans(tokens);
-    renameIsNullCalls(tokens);
+    if (dialect == SQLite)
+        renameIsNullCalls(tokens);
     // Inner selects first, so that an outer item's expression carries their mended text.
     qsizetype grown = 0;
     for (int i = int(tokens.size()) - 1; i >= 0; --i)
         if (tokens[size_t(i)].isWord(QLatin1String("select")))
             expandAliases(tokens, i, grown);
-    rewriteRightRows(tokens);
+    if (dialect == SQLite)
+        rewriteRightRows(tokens);
     QString out;
     out.reserve(jetSql.size());
     for (const SqlToken &token : tokens)
         out += token.text;
+    if (dialect == PostgreSQL) {
+        // The expanded aliases are text inside single tokens: read the whole text again.
+        const Tokens again = tokenizeSql(out);
+        return renderPostgres(again, 0, int(again.size()));
+    }
     return out;
 }
 
@@ -266,7 +463,7 @@ QString JetTranslator::translate(const QString &jetSql)
     const auto found = m_cache.constFind(jetSql);
     if (found != m_cache.constEnd())
         return found.value();
-    const QString out = translateText(jetSql);
+    const QString out = translateText(jetSql, m_dialect);
     if (m_cache.size() >= 256)
         m_cache.clear();
     m_cache.insert(jetSql, out);
