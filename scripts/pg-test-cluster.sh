@@ -6,7 +6,8 @@
 # the user running the tests, so the socket's peer authentication lets that user in without
 # a password; TCP asks for the password (scram-sha-256).
 #
-# start writes ENVFILE, key=value lines: folder, socket, port, user, password. When the
+# start writes ENVFILE, key=value lines: folder, socket, port, user, password, template (a
+# database holding the server catalogue of scripts/server-schema.sh). When the
 # PostgreSQL server programs are not installed it writes "absent=<reason>" instead and
 # succeeds, and the tests that need the server skip with that reason. stop ends the server
 # named in ENVFILE and removes its folder.
@@ -106,9 +107,20 @@ if [ -z "$started" ]; then
   cat "$log" >&2 || true
   exit 1
 fi
+# The server catalogue the suites copy for each test, from the current schema.
+here=$(cd "$(dirname "$0")" && pwd)
+template=
+if [ -f "$here/server-schema.sh" ]; then
+  "$bindir/psql" -X -q -h "$folder" -p "$port" -d postgres -v ON_ERROR_STOP=1 \
+    -c "CREATE DATABASE lumbrel_template TEMPLATE template0 ENCODING 'UTF8'" >/dev/null
+  bash "$here/server-schema.sh" |
+    "$bindir/psql" -X -q -h "$folder" -p "$port" -d lumbrel_template -v ON_ERROR_STOP=1 -1 >/dev/null
+  template=lumbrel_template
+fi
 {
   printf 'folder=%s\n' "$folder"
   printf 'socket=%s\n' "$folder"
+  printf 'template=%s\n' "$template"
   printf 'port=%s\n' "$port"
   printf 'user=%s\n' "$user"
   printf 'password=%s\n' "$password"

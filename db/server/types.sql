@@ -12,3 +12,9 @@ LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN trunc(d) BETWEEN -657434 AND 2958465
     THEN (date '1899-12-30' + trunc(d)::integer)
          + round(abs(d - trunc(d)) * 86400000) * interval '1 millisecond' END $$;
+
+-- The current local time as a day number (the session's time zone is the user's).
+CREATE FUNCTION day_number_now() RETURNS double precision
+LANGUAGE sql STABLE AS $$
+  SELECT (localtimestamp::date - date '1899-12-30')
+         + extract(epoch FROM localtimestamp - localtimestamp::date)::double precision / 86400 $$;

@@ -136,9 +136,11 @@ private slots:
     {
         QTest::addColumn<QString>("jet");
         QTest::addColumn<QString>("pg");
-        QTest::newRow("bracketed names fold to lower case")
-            << "select [T].id, [T].[Name] from [hl_People] AS [T] where [T].Del = 0"
-            << "select \"t\".id, \"t\".\"name\" from \"hl_people\" AS \"t\" where \"t\".Del = 0";
+        QTest::newRow("bracketed names go bare or quoted")
+            << "select [T].id, [T].[Name], [T].[User], [T].[Name] AS [Table_0.Name@CNT] from "
+               "[hl_People] AS [T] where [T].Del = 0"
+            << "select T.id, T.Name, T.\"user\", T.Name AS \"Table_0.Name@CNT\" from hl_People "
+               "AS T where T.Del = 0";
         QTest::newRow("booleans and owner prefix")
             << "select dbo._GetRightForObject(o.id, 1) Level from o where o.x = true"
             << "select _GetRightForObject(o.id, 1) Level from o where o.x = -1";
@@ -155,8 +157,16 @@ private slots:
                "ELSE SV END) END)";
         QTest::newRow("NOT before a qualified column, NOT of other kinds stays")
             << "where NOT [t].Del and x IS NOT NULL and NOT EXISTS (select 1) and y NOT LIKE 'a'"
-            << "where NOT pg_temp.jet_true(\"t\".Del) and x IS NOT NULL and NOT EXISTS (select 1) "
+            << "where NOT pg_temp.jet_true(t.Del) and x IS NOT NULL and NOT EXISTS (select 1) "
                "and y NOT ILIKE 'a'";
+        QTest::newRow("NOT of an alias reference")
+            << "select rc.Visible AS Visible, SWITCH(NOT Visible, 0, true, 1) AS F from rc"
+            << "select rc.Visible AS Visible, (CASE WHEN pg_temp.jet_true(NOT "
+               "pg_temp.jet_true((rc.Visible))) THEN 0 WHEN pg_temp.jet_true(-1) THEN 1 END) AS F "
+               "from rc";
+        QTest::newRow("NOT of a sub-select or before a comparison stays")
+            << "where NOT (select 1) and NOT (a) = b"
+            << "where NOT (select 1) and NOT (a) = b";
         QTest::newRow("IsNull and Nz")
             << "select IsNull(a), IsNull(b, ''), Nz(c, 0), Nz(d) from t"
             << "select (CASE WHEN (a) IS NULL THEN -1 ELSE 0 END), coalesce(b, ''), "
@@ -175,13 +185,21 @@ private slots:
             << "select CDate('31.02.2024')"
             << "select pg_temp.jet_cdate('31.02.2024')";
         QTest::newRow("LIKE ignores letter case") << "where [Name] like 'жук%'"
-                                                  << "where \"name\" ILIKE 'жук%'";
+                                                  << "where Name ILIKE 'жук%'";
         QTest::newRow("functions inside alias references")
             << "select Year(d) AS Y, Y + 1 AS Next from t"
             << "select pg_temp.jet_year(d) AS Y, (pg_temp.jet_year(d)) + 1 AS Next from t";
         QTest::newRow("names in strings and comments stay")
             << "select 'IIF(a, b, c) [x] like', x /* IIF( */ from t"
             << "select 'IIF(a, b, c) [x] like', x /* IIF( */ from t";
+        QTest::newRow("column types of a new table")
+            << "create table T (id INTEGER PRIMARY KEY AUTOINCREMENT, Del BOOLEAN DEFAULT 0, "
+               "D DATETIME, P BLOB, W REAL, Boolean INTEGER)"
+            << "create table T (id serial PRIMARY KEY , Del yesno DEFAULT 0, D datetime, P "
+               "bytea, W double precision, Boolean INTEGER)";
+        QTest::newRow("type names outside a table definition stay")
+            << "select cast(x as real) AS datetime from t"
+            << "select cast(x as real) AS datetime from t";
         QTest::newRow("a method-like call after a dot stays") << "select t.Year(1) from t"
                                                               << "select t.Year(1) from t";
     }

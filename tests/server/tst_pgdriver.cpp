@@ -165,6 +165,30 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("IsFirst")).asInteger(), 0);
     }
 
+    // The server answers unquoted names in lower case; the program knows them as the table
+    // declares them or as the text writes an alias, like the embedded file answers them.
+    void columnNamesAreSpelledAsOnTheFile()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        PgDatabase database(cluster);
+        auto connection = database.connect();
+        runServerScript(*connection, testsupport::serverSchemaFile(QStringLiteral("types.sql")));
+        connection->execute(QStringLiteral(
+            "create table hl_Thing (id INTEGER PRIMARY KEY AUTOINCREMENT, FIO VARCHAR(20), "
+            "DateOut DATETIME, Del BOOLEAN DEFAULT 0); insert into hl_Thing (FIO) values ('x')"));
+        Query q(connection.get());
+        q.setSql(QStringLiteral("select T.*, T.ID, T.fio AS [Who@CNT], T.Del AS Gone, "
+                                "T.DateOut + 1 AS NextDay from hl_Thing AS T"));
+        q.open();
+        QStringList names;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            names << q.field(i).name();
+        QCOMPARE(names, QStringList({"id", "FIO", "DateOut", "Del", "id", "Who@CNT", "Gone",
+                                     "NextDay"}));
+        QCOMPARE(int(q.fieldByName(QStringLiteral("DateOut")).type()), int(FieldType::DateTime));
+        QCOMPARE(int(q.fieldByName(QStringLiteral("Del")).type()), int(FieldType::Boolean));
+    }
+
     // Values travel as parameters: nothing in them is ever read as SQL.
     void parametersAreServerParameters()
     {

@@ -91,6 +91,7 @@ PgCluster *PgCluster::instance()
     cluster->m_port = env.value(QStringLiteral("port"));
     cluster->m_user = env.value(QStringLiteral("user"));
     cluster->m_password = env.value(QStringLiteral("password"));
+    cluster->m_template = env.value(QStringLiteral("template"));
     s.cluster = std::move(cluster);
     return s.cluster.get();
 }
@@ -128,11 +129,20 @@ void PgCluster::admin(const QString &sql, const QString &database) const
     connection.execute(sql);
 }
 
-PgDatabase::PgDatabase(PgCluster *cluster) : m_cluster(cluster)
+bool testEngineIsServer()
 {
+    return qEnvironmentVariable("LUMBREL_TEST_ENGINE").compare(QLatin1String("PostgreSQL"),
+                                                               Qt::CaseInsensitive) == 0;
+}
+
+PgDatabase::PgDatabase(PgCluster *cluster, bool catalogue) : m_cluster(cluster)
+{
+    if (catalogue && cluster->catalogueTemplate().isEmpty())
+        throw db::DbError(QStringLiteral("the test cluster has no server catalogue"));
     m_name = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-    m_cluster->admin(QStringLiteral("CREATE DATABASE ") + m_name +
-                     QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"));
+    m_cluster->admin(QStringLiteral("CREATE DATABASE ") + m_name + QStringLiteral(" TEMPLATE ") +
+                     (catalogue ? cluster->catalogueTemplate() : QStringLiteral("template0")) +
+                     QStringLiteral(" ENCODING 'UTF8'"));
 }
 
 PgDatabase::~PgDatabase()

@@ -22,6 +22,8 @@ public:
     QString port() const { return m_port; }
     QString user() const { return m_user; }
     QString password() const { return m_password; }
+    // The database holding the server catalogue; empty when the cluster has none.
+    QString catalogueTemplate() const { return m_template; }
 
     // "Provider=PostgreSQL;Data Source=<socket folder>:<port>;Initial Catalog=<db>;..." as
     // the operating-system user (peer authentication).
@@ -34,13 +36,20 @@ public:
     void admin(const QString &sql, const QString &database = QStringLiteral("postgres")) const;
 
 private:
-    QString m_socket, m_port, m_user, m_password;
+    QString m_socket, m_port, m_user, m_password, m_template;
 };
 
-// A fresh database for one test, dropped when it goes.
+// Whether the suites run on the server (LUMBREL_TEST_ENGINE=PostgreSQL, set by the _pg entries
+// of ctest) instead of the embedded file.
+bool testEngineIsServer();
+// The exit code of a test executable that had nothing to run on (ctest counts it skipped).
+constexpr int SkipExitCode = 77;
+
+// A fresh database for one test, dropped when it goes: empty, or a copy of the cluster's
+// server catalogue.
 class PgDatabase {
 public:
-    explicit PgDatabase(PgCluster *cluster);
+    explicit PgDatabase(PgCluster *cluster, bool catalogue = false);
     ~PgDatabase();
     PgDatabase(const PgDatabase &) = delete;
     PgDatabase &operator=(const PgDatabase &) = delete;

@@ -4,6 +4,7 @@
 #include "JetDate.h"
 #include "SqlTokenizer.h"
 
+#include <QSet>
 #include <vector>
 
 namespace db {
@@ -278,32 +279,90 @@ bool isCondition(const SqlToken &token)
            token.isSymbol(QLatin1String(";"));
 }
 
-// "NOT name" or "NOT alias.name" standing alone: the name is a -1/0 column.
+// "NOT name", "NOT alias.name" or "NOT (...)" standing alone: the operand may be a -1/0
+// column (an alias reference became its expression in parentheses). Returns one past the
+// operand, or -1.
 int bareNotOperandEnd(const Tokens &t, int notIndex, int end)
 {
     int k = nextSignificant(t, notIndex);
-    if (k < 0 || k >= end || !isNameToken(t[size_t(k)]))
+    if (k < 0 || k >= end)
         return -1;
-    static const char *const keywords[] = {"null",    "exists",  "in",       "like",  "ilike",
-                                           "between", "similar", "distinct", "select"};
-    for (const char *word : keywords)
-        if (t[size_t(k)].isWord(QLatin1String(word)))
+    if (t[size_t(k)].isSymbol(QLatin1String("("))) {
+        const int first = nextSignificant(t, k);
+        if (first >= 0 && t[size_t(first)].isWord(QLatin1String("select")))
             return -1;
-    int after = nextSignificant(t, k);
-    if (after >= 0 && after < end && t[size_t(after)].isSymbol(QLatin1String("."))) {
-        k = nextSignificant(t, after);
-        if (k < 0 || k >= end || !isNameToken(t[size_t(k)]))
+        k = closingParen(t, k);
+        if (k >= end || !t[size_t(k)].isSymbol(QLatin1String(")")))
             return -1;
-        after = nextSignificant(t, k);
+    } else {
+        if (!isNameToken(t[size_t(k)]))
+            return -1;
+        static const char *const keywords[] = {"null",    "exists",  "in",       "like",  "ilike",
+                                               "between", "similar", "distinct", "select"};
+        for (const char *word : keywords)
+            if (t[size_t(k)].isWord(QLatin1String(word)))
+                return -1;
+        const int dot = nextSignificant(t, k);
+        if (dot >= 0 && dot < end && t[size_t(dot)].isSymbol(QLatin1String("."))) {
+            k = nextSignificant(t, dot);
+            if (k < 0 || k >= end || !isNameToken(t[size_t(k)]))
+                return -1;
+        }
     }
+    const int after = nextSignificant(t, k);
     if (after >= 0 && after < end && !isCondition(t[size_t(after)]))
         return -1;
     return k + 1;
 }
 
+// A bracketed name the server's way. A plain identifier goes bare, so that the server folds
+// it as it folds the schema's unquoted names; anything else (a reserved word, a name with
+// blanks, dots or "@", as the generated column aliases have) is quoted as written.
 QString pgName(const SqlToken &token)
 {
-    QString inner = token.name().toLower();
+    const QString name = token.name();
+    bool plain = !name.isEmpty() && !name.front().isDigit();
+    for (const QChar c : name)
+        plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    static const QSet<QString> reserved = {
+        QStringLiteral("all"), QStringLiteral("analyse"), QStringLiteral("analyze"),
+        QStringLiteral("and"), QStringLiteral("any"), QStringLiteral("array"),
+        QStringLiteral("as"), QStringLiteral("asc"), QStringLiteral("asymmetric"),
+        QStringLiteral("authorization"), QStringLiteral("binary"), QStringLiteral("both"),
+        QStringLiteral("case"), QStringLiteral("cast"), QStringLiteral("check"),
+        QStringLiteral("collate"), QStringLiteral("collation"), QStringLiteral("column"),
+        QStringLiteral("concurrently"), QStringLiteral("constraint"), QStringLiteral("create"),
+        QStringLiteral("cross"), QStringLiteral("current_catalog"),
+        QStringLiteral("current_date"), QStringLiteral("current_role"),
+        QStringLiteral("current_schema"), QStringLiteral("current_time"),
+        QStringLiteral("current_timestamp"), QStringLiteral("current_user"),
+        QStringLiteral("default"), QStringLiteral("deferrable"), QStringLiteral("desc"),
+        QStringLiteral("distinct"), QStringLiteral("do"), QStringLiteral("else"),
+        QStringLiteral("end"), QStringLiteral("except"), QStringLiteral("false"),
+        QStringLiteral("fetch"), QStringLiteral("for"), QStringLiteral("foreign"),
+        QStringLiteral("freeze"), QStringLiteral("from"), QStringLiteral("full"),
+        QStringLiteral("grant"), QStringLiteral("group"), QStringLiteral("having"),
+        QStringLiteral("ilike"), QStringLiteral("in"), QStringLiteral("initially"),
+        QStringLiteral("inner"), QStringLiteral("intersect"), QStringLiteral("into"),
+        QStringLiteral("is"), QStringLiteral("isnull"), QStringLiteral("join"),
+        QStringLiteral("lateral"), QStringLiteral("leading"), QStringLiteral("left"),
+        QStringLiteral("like"), QStringLiteral("limit"), QStringLiteral("localtime"),
+        QStringLiteral("localtimestamp"), QStringLiteral("natural"), QStringLiteral("not"),
+        QStringLiteral("notnull"), QStringLiteral("null"), QStringLiteral("offset"),
+        QStringLiteral("on"), QStringLiteral("only"), QStringLiteral("or"),
+        QStringLiteral("order"), QStringLiteral("outer"), QStringLiteral("overlaps"),
+        QStringLiteral("placing"), QStringLiteral("primary"), QStringLiteral("references"),
+        QStringLiteral("returning"), QStringLiteral("right"), QStringLiteral("select"),
+        QStringLiteral("session_user"), QStringLiteral("similar"), QStringLiteral("some"),
+        QStringLiteral("symmetric"), QStringLiteral("table"), QStringLiteral("tablesample"),
+        QStringLiteral("then"), QStringLiteral("to"), QStringLiteral("trailing"),
+        QStringLiteral("true"), QStringLiteral("union"), QStringLiteral("unique"),
+        QStringLiteral("user"), QStringLiteral("using"), QStringLiteral("variadic"),
+        QStringLiteral("verbose"), QStringLiteral("when"), QStringLiteral("where"),
+        QStringLiteral("window"), QStringLiteral("with")};
+    if (plain && !reserved.contains(name.toLower()))
+        return name;
+    QString inner = plain ? name.toLower() : name;
     inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
@@ -430,6 +489,60 @@ QString renderPostgres(const Tokens &t, int begin, int end)
     return out;
 }
 
+// Column types of a CREATE or ALTER TABLE text as the server schema declares them: the
+// -1/0 booleans are yesno, day numbers datetime, and an AUTOINCREMENT key draws from a
+// sequence.
+void serverColumnTypes(Tokens &t)
+{
+    const int first = nextSignificant(t, -1);
+    const int second = first < 0 ? -1 : nextSignificant(t, first);
+    if (first < 0 || second < 0 ||
+        !(t[size_t(first)].isWord(QLatin1String("create")) ||
+          t[size_t(first)].isWord(QLatin1String("alter"))) ||
+        !t[size_t(second)].isWord(QLatin1String("table")))
+        return;
+    static const struct {
+        const char *jet;
+        const char *server;
+    } types[] = {{"boolean", "yesno"},         {"yesno", "yesno"},     {"bit", "yesno"},
+                 {"logical", "yesno"},         {"datetime", "datetime"}, {"blob", "bytea"},
+                 {"longbinary", "bytea"},      {"image", "bytea"},     {"oleobject", "bytea"},
+                 {"memo", "text"},             {"longtext", "text"},   {"currency", "currency"},
+                 {"money", "currency"},        {"counter", "serial"},  {"real", "double precision"},
+                 {"double", "double precision"}};
+    for (int i = second + 1; i < int(t.size()); ++i) {
+        SqlToken &token = t[size_t(i)];
+        if (token.kind != SqlToken::Name)
+            continue;
+        if (token.isWord(QLatin1String("autoincrement"))) {
+            // "INTEGER PRIMARY KEY AUTOINCREMENT": the key's type becomes serial.
+            for (int k = prevSignificant(t, i); k > second; k = prevSignificant(t, k)) {
+                if (t[size_t(k)].isSymbol(QLatin1String(",")) ||
+                    t[size_t(k)].isSymbol(QLatin1String("(")))
+                    break;
+                if (t[size_t(k)].isWord(QLatin1String("integer")) ||
+                    t[size_t(k)].isWord(QLatin1String("int"))) {
+                    t[size_t(k)].text = QStringLiteral("serial");
+                    token.text.clear();
+                    break;
+                }
+            }
+            if (!token.text.isEmpty())
+                token.text = QStringLiteral("serial");
+            continue;
+        }
+        const int prev = prevSignificant(t, i);
+        if (prev < 0 || !isNameToken(t[size_t(prev)]))
+            continue; // a type follows its column's name
+        for (const auto &type : types) {
+            if (token.isWord(QLatin1String(type.jet))) {
+                token.text = QString::fromLatin1(type.server);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString JetTranslator::translateText(const QString &jetSql, Dialect dialect)
@@ -452,7 +565,8 @@ QString JetTranslator::translateText(const QString &jetSql, Dialect dialect)
         out += token.text;
     if (dialect == PostgreSQL) {
         // The expanded aliases are text inside single tokens: read the whole text again.
-        const Tokens again = tokenizeSql(out);
+        Tokens again = tokenizeSql(out);
+        serverColumnTypes(again);
         return renderPostgres(again, 0, int(again.size()));
     }
     return out;

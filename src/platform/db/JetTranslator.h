@@ -12,8 +12,9 @@ namespace db {
 // sub-select over _Right_Rows). A text whose alias references would grow it by more than a
 // million characters raises DbError instead.
 //
-// The PostgreSQL form goes further: [bracketed] names become "lower case" quoted names (the
-// server schema's names are unquoted, so they fold to lower case), IIF and SWITCH become
+// The PostgreSQL form goes further: a [bracketed] plain identifier goes bare (the server
+// folds it like the schema's unquoted names), any other bracketed name is quoted as written
+// (a reserved word in lower case), IIF and SWITCH become
 // CASE, a condition or a NOT operand that is a -1/0 number is tested against 0, IsNull and
 // Nz become coalesce, CDate of a date literal becomes its day number, the other Jet
 // functions call their pg_temp forms (PgDriver), and LIKE becomes ILIKE (letter case

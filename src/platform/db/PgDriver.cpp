@@ -2,6 +2,7 @@
 
 #include "JetDate.h"
 #include "RowStore.h"
+#include "SqlTokenizer.h"
 
 #include <QTimeZone>
 #include <charconv>
@@ -124,7 +125,7 @@ void addMoment(RowStore &rows, const char *text, int size)
 }
 
 struct Column {
-    QString name;
+    QByteArray name; // as the server answers it
     Oid type = 0;
     Oid table = 0;
     int tableColumn = 0;
@@ -136,7 +137,7 @@ public:
         : m_driver(driver), m_sql(std::move(text.sql)), m_names(std::move(text.parameterNames)),
           m_values(size_t(m_names.size())), m_nulls(size_t(m_names.size()), true),
           m_types(size_t(m_names.size()), 0), m_formats(size_t(m_names.size()), 0),
-          m_uses(std::move(text.uses))
+          m_uses(std::move(text.uses)), m_text(std::move(text))
     {
     }
 
@@ -216,9 +217,9 @@ public:
         if (index < 0 || index >= columnCount())
             return info;
         const Column &c = m_columns[size_t(index)];
-        info.name = c.name;
         const PgDriver::TableColumn *origin =
             c.table ? m_driver->tableColumn(c.table, c.tableColumn) : nullptr;
+        info.name = m_driver->columnName(c.name, m_text, origin ? origin->table : QString());
         if (origin) {
             info.table = origin->table;
             info.origin = origin->name;
@@ -288,10 +289,12 @@ private:
         m_types_.assign(size_t(columns), 0);
         for (int c = 0; c < columns; ++c) {
             Column &column = m_columns[size_t(c)];
-            column.name = QString::fromUtf8(PQfname(result, c));
-            column.type = PQftype(result, c);
+            // Names are settled after the run: finding a column's table asks the server, which
+            // answers nothing else while the rows come.
+            column.name = QByteArray(PQfname(result, c));
             column.table = PQftable(result, c);
             column.tableColumn = PQftablecol(result, c);
+            column.type = PQftype(result, c);
             m_types_[size_t(c)] = column.type;
         }
     }
@@ -355,6 +358,7 @@ private:
     std::vector<Oid> m_types;
     std::vector<int> m_formats;
     QList<int> m_uses;
+    PgStatementText m_text; // its spellings
     std::vector<Column> m_columns;
     std::vector<Oid> m_types_; // of the result's columns
 };
@@ -400,6 +404,7 @@ PgStatementText nextPgStatement(const QByteArray &utf8, int &offset)
     const int n = int(utf8.size());
     int i = offset;
     bool significant = false;
+    bool afterAs = false; // the last word was AS
     QHash<QString, int> numbers; // lower-case name -> $n
     auto copy = [&](int from, int to) { out.sql.append(s + from, to - from); };
     while (i < n) {
@@ -492,12 +497,24 @@ PgStatementText nextPgStatement(const QByteArray &utf8, int &offset)
         }
         if (isNameByte(c)) {
             const int start = i;
-            while (i < n && (isNameByte(s[i]) || s[i] == '$'))
+            bool capitals = false;
+            while (i < n && (isNameByte(s[i]) || s[i] == '$')) {
+                capitals = capitals || (s[i] >= 'A' && s[i] <= 'Z');
                 ++i;
+            }
+            const QByteArray name(s + start, i - start);
+            if (capitals) {
+                const QByteArray folded = name.toLower();
+                QHash<QByteArray, QByteArray> &into = afterAs ? out.aliasSpellings : out.spellings;
+                if (!into.contains(folded))
+                    into.insert(folded, name);
+            }
+            afterAs = name.compare("as", Qt::CaseInsensitive) == 0;
             copy(start, i);
             continue;
         }
         out.sql.append(c);
+        afterAs = false;
         ++i;
     }
     offset = i;
@@ -519,6 +536,7 @@ void PgDriver::close()
     }
     m_tables.clear();
     m_login.clear();
+    m_declaredSpellings.clear();
 }
 
 DbError PgDriver::errorOf(const pg_result *result) const
@@ -631,6 +649,15 @@ void PgDriver::open(const ConnectionParams &params)
             }
         }
         exec(jetFunctionsSql());
+        PGresult *names = PQexec(m_conn, "select table_name, name from _column_names");
+        if (PQresultStatus(names) == PGRES_TUPLES_OK) {
+            for (int r = 0; r < PQntuples(names); ++r) {
+                const QByteArray name(PQgetvalue(names, r, 1));
+                m_declaredSpellings.insert(
+                    QByteArray(PQgetvalue(names, r, 0)).toLower() + '.' + name.toLower(), name);
+            }
+        }
+        PQclear(names);
         PGresult *who = PQexec(m_conn, "select session_user");
         if (PQresultStatus(who) == PGRES_TUPLES_OK && PQntuples(who) == 1)
             m_login = QString::fromUtf8(PQgetvalue(who, 0, 0));
@@ -656,6 +683,114 @@ std::unique_ptr<Statement> PgDriver::prepare(const QByteArray &utf8, int &offset
     if (text.sql.isEmpty())
         return nullptr;
     return std::make_unique<PgStatement>(this, std::move(text));
+}
+
+QString PgDriver::translate(const QString &jetSql)
+{
+    learnColumnSpellings(jetSql);
+    return m_translator.translate(jetSql);
+}
+
+// The column names of the CREATE and ALTER TABLE statements of a text: the first name of
+// each definition.
+void PgDriver::learnColumnSpellings(const QString &jetSql)
+{
+    if (!jetSql.contains(QLatin1String("table"), Qt::CaseInsensitive))
+        return;
+    const auto tokens = tokenizeSql(jetSql);
+    enum { Start, Other, Table, Columns } state = Start;
+    int depth = 0;
+    bool expectName = false;
+    QByteArray table;
+    for (const SqlToken &token : tokens) {
+        if (!token.significant())
+            continue;
+        if (token.isSymbol(QLatin1String(";"))) {
+            state = Start;
+            depth = 0;
+            table.clear();
+            continue;
+        }
+        switch (state) {
+        case Start:
+            state = token.isWord(QLatin1String("create")) || token.isWord(QLatin1String("alter"))
+                        ? Table
+                        : Other;
+            continue;
+        case Other:
+            continue;
+        case Table:
+            if ((token.kind == SqlToken::Name || token.kind == SqlToken::QuotedName) &&
+                !token.isWord(QLatin1String("table")) && !token.isWord(QLatin1String("if")) &&
+                !token.isWord(QLatin1String("not")) && !token.isWord(QLatin1String("exists")) &&
+                !token.isWord(QLatin1String("temporary")) && !token.isWord(QLatin1String("temp"))) {
+                table = token.name().toUtf8().toLower();
+                state = Columns;
+            } else if (!token.isWord(QLatin1String("table")) && !token.isWord(QLatin1String("if")) &&
+                       !token.isWord(QLatin1String("not")) &&
+                       !token.isWord(QLatin1String("exists")) &&
+                       !token.isWord(QLatin1String("temporary")) &&
+                       !token.isWord(QLatin1String("temp"))) {
+                state = Other;
+            }
+            continue;
+        case Columns:
+            break;
+        }
+        if (token.isSymbol(QLatin1String("("))) {
+            expectName = ++depth == 1;
+            continue;
+        }
+        if (token.isSymbol(QLatin1String(")"))) {
+            --depth;
+            continue;
+        }
+        if (depth == 1 && token.isSymbol(QLatin1String(","))) {
+            expectName = true;
+            continue;
+        }
+        if (depth == 0 && token.isWord(QLatin1String("column"))) {
+            expectName = true;
+            continue;
+        }
+        if (depth == 0 && token.isWord(QLatin1String("add"))) {
+            expectName = true;
+            continue;
+        }
+        if (expectName && (token.kind == SqlToken::Name || token.kind == SqlToken::QuotedName)) {
+            static const char *const constraints[] = {"unique", "primary", "constraint",
+                                                      "foreign", "check", "column"};
+            bool constraint = false;
+            for (const char *word : constraints)
+                constraint = constraint || token.isWord(QLatin1String(word));
+            if (!constraint) {
+                const QByteArray name = token.name().toUtf8();
+                m_declaredSpellings.insert(table + '.' + name.toLower(), name);
+            } else if (token.isWord(QLatin1String("column"))) {
+                continue;
+            }
+        }
+        expectName = false;
+    }
+}
+
+QString PgDriver::columnName(const QByteArray &serverName, const PgStatementText &text,
+                             const QString &table) const
+{
+    auto found = text.aliasSpellings.constFind(serverName);
+    if (found != text.aliasSpellings.constEnd())
+        return QString::fromUtf8(*found);
+    if (!table.isEmpty()) {
+        // A table's column, unless the text renamed it: as its table declares it.
+        const QByteArray key = table.toUtf8().toLower() + '.' + serverName;
+        found = m_declaredSpellings.constFind(key);
+        if (found != m_declaredSpellings.constEnd())
+            return QString::fromUtf8(*found);
+    }
+    found = text.spellings.constFind(serverName);
+    if (found != text.spellings.constEnd())
+        return QString::fromUtf8(*found);
+    return QString::fromUtf8(serverName);
 }
 
 const PgDriver::TableColumn *PgDriver::tableColumn(unsigned table, int column) const
