@@ -15,6 +15,8 @@ set -eu
 action=${1:-}
 envfile=${2:-}
 [ -n "$action" ] && [ -n "$envfile" ] || { echo "usage: $0 start|stop ENVFILE" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+case "$envfile" in /*) ;; *) envfile="$PWD/$envfile" ;; esac
 
 find_bindir() {
   local d
@@ -108,7 +110,6 @@ if [ -z "$started" ]; then
   exit 1
 fi
 # The server catalogue the suites copy for each test, from the current schema.
-here=$(cd "$(dirname "$0")" && pwd)
 template=
 if [ -f "$here/server-schema.sh" ]; then
   "$bindir/psql" -X -q -h "$folder" -p "$port" -d postgres -v ON_ERROR_STOP=1 \

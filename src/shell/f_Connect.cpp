@@ -4,6 +4,7 @@
 #include "ConnectInfo.h"
 #include "StoredConnection.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Logins.h"
 #include "platform/db/Query.h"
@@ -97,6 +98,22 @@ const QStringList ServerUserListSql = {
     QStringLiteral("\tFROM _Users U"),
     QStringLiteral("\tWHERE u.id in (select id from dbo._GetUsers())"),
     QStringLiteral("\tORDER BY Login")};
+
+// The server's forms of the two texts above: the same rows, PostgreSQL's words.
+const QStringList PgIdentifySql = {
+    QStringLiteral("SELECT id, Login, Staff_ID FROM _Users"),
+    QStringLiteral("WHERE id = :idUser and id in (select id from _GetUsers())"),
+    QStringLiteral("UNION ALL"),
+    QStringLiteral("SELECT id, Login, Staff_ID FROM _Users"),
+    QStringLiteral("WHERE lower(Login) = lower(session_user) and Del = 0"),
+    QStringLiteral("  and not exists (SELECT 1 FROM _Users"),
+    QStringLiteral("    WHERE id = :idUser and id in (select id from _GetUsers()))")};
+
+const QStringList PgUserListSql = {
+    QStringLiteral("SELECT U.id, S.Id idStaff, coalesce(Family, '')||' '||coalesce(Name, '')||' '||"
+                   "coalesce(Patronymic, '')||' ('||Login||')' Name"),
+    QStringLiteral("FROM _Users U"), QStringLiteral("  LEFT JOIN OK_Staff S ON U.Staff_Id = S.Id"),
+    QStringLiteral("WHERE U.id in (select id from _GetUsers())"), QStringLiteral("ORDER BY 3")};
 
 const QStringList SQLiteStaffUserListSql = {
     QStringLiteral("SELECT U.id, S.Id idStaff, IfNull(Family, '')||' '||IfNull(Name, '')||' '||"
@@ -302,6 +319,11 @@ bool TFConnect::isSQLite() const
     return m_connection->provider().compare(SQLiteProvider, Qt::CaseInsensitive) == 0;
 }
 
+bool TFConnect::isPostgres() const
+{
+    return m_connection->provider().compare(ServerProvider, Qt::CaseInsensitive) == 0;
+}
+
 void TFConnect::UseLocalDatabase()
 {
     m_params.ParseConnectionString(QString());
@@ -375,7 +397,18 @@ bool TFConnect::CompleteStart()
             return false;
         }
     }
-    storedconnection::storeValue(m_params.ConnectionText);
+    // A server password never reaches the settings file: the next start asks for it.
+    if (isPostgres()) {
+        ConnectionParams kept;
+        kept.ParseConnectionString(m_params.ConnectionText);
+        kept.Params.removeIf([](const QString &item) {
+            return db::isItemOfKey(item, Password, Qt::CaseInsensitive);
+        });
+        kept.BuildConnectionString();
+        storedconnection::storeValue(kept.ConnectionText);
+    } else {
+        storedconnection::storeValue(m_params.ConnectionText);
+    }
     return true;
 }
 
@@ -439,7 +472,7 @@ TFConnect::Identity TFConnect::identifyChosenUser(int userId)
 {
     db::Query query(m_connection);
     if (!isSQLite()) {
-        query.setSqlLines(ServerIdentifySql);
+        query.setSqlLines(isPostgres() ? PgIdentifySql : ServerIdentifySql);
         query.setParam(QStringLiteral("idUser"), userId);
         query.open();
         query.first();
@@ -556,7 +589,7 @@ int TFConnect::ChooseUser(int currentId)
             query.close();
             query.setSqlLines(hasStaff ? SQLiteStaffUserListSql : SQLitePlainUserListSql);
         } else {
-            query.setSqlLines(ServerUserListSql);
+            query.setSqlLines(isPostgres() ? PgUserListSql : ServerUserListSql);
         }
         query.open();
         for (query.first(); !query.eof(); query.next()) {

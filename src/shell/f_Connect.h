@@ -104,6 +104,7 @@ private:
     Identity identifyChosenUser(int userId);
     void abandonStart(const QString &reason);
     bool isSQLite() const;
+    bool isPostgres() const;
 
     db::Connection *m_connection;
     ConnectionParams m_params;

@@ -183,8 +183,8 @@ private slots:
         QStringList names;
         for (int i = 0; i < q.fieldCount(); ++i)
             names << q.field(i).name();
-        QCOMPARE(names, QStringList({"id", "FIO", "DateOut", "Del", "id", "Who@CNT", "Gone",
-                                     "NextDay"}));
+        QCOMPARE(names,
+                 QStringList({"id", "FIO", "DateOut", "Del", "id", "Who@CNT", "Gone", "NextDay"}));
         QCOMPARE(int(q.fieldByName(QStringLiteral("DateOut")).type()), int(FieldType::DateTime));
         QCOMPARE(int(q.fieldByName(QStringLiteral("Del")).type()), int(FieldType::Boolean));
     }

@@ -131,8 +131,8 @@ void PgCluster::admin(const QString &sql, const QString &database) const
 
 bool testEngineIsServer()
 {
-    return qEnvironmentVariable("LUMBREL_TEST_ENGINE").compare(QLatin1String("PostgreSQL"),
-                                                               Qt::CaseInsensitive) == 0;
+    return qEnvironmentVariable("LUMBREL_TEST_ENGINE")
+               .compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
 }
 
 PgDatabase::PgDatabase(PgCluster *cluster, bool catalogue) : m_cluster(cluster)

@@ -404,7 +404,7 @@ PgStatementText nextPgStatement(const QByteArray &utf8, int &offset)
     const int n = int(utf8.size());
     int i = offset;
     bool significant = false;
-    bool afterAs = false; // the last word was AS
+    bool afterAs = false;        // the last word was AS
     QHash<QString, int> numbers; // lower-case name -> $n
     auto copy = [&](int from, int to) { out.sql.append(s + from, to - from); };
     while (i < n) {
@@ -726,8 +726,8 @@ void PgDriver::learnColumnSpellings(const QString &jetSql)
                 !token.isWord(QLatin1String("temporary")) && !token.isWord(QLatin1String("temp"))) {
                 table = token.name().toUtf8().toLower();
                 state = Columns;
-            } else if (!token.isWord(QLatin1String("table")) && !token.isWord(QLatin1String("if")) &&
-                       !token.isWord(QLatin1String("not")) &&
+            } else if (!token.isWord(QLatin1String("table")) &&
+                       !token.isWord(QLatin1String("if")) && !token.isWord(QLatin1String("not")) &&
                        !token.isWord(QLatin1String("exists")) &&
                        !token.isWord(QLatin1String("temporary")) &&
                        !token.isWord(QLatin1String("temp"))) {
@@ -758,8 +758,8 @@ void PgDriver::learnColumnSpellings(const QString &jetSql)
             continue;
         }
         if (expectName && (token.kind == SqlToken::Name || token.kind == SqlToken::QuotedName)) {
-            static const char *const constraints[] = {"unique", "primary", "constraint",
-                                                      "foreign", "check", "column"};
+            static const char *const constraints[] = {"unique",  "primary", "constraint",
+                                                      "foreign", "check",   "column"};
             bool constraint = false;
             for (const char *word : constraints)
                 constraint = constraint || token.isWord(QLatin1String(word));
