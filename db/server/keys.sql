@@ -9,6 +9,9 @@ DECLARE
   last bigint;
   called boolean;
 BEGIN
+  IF seq IS NULL OR NEW.id IS NULL THEN
+    RETURN NEW;
+  END IF;
   EXECUTE 'SELECT last_value, is_called FROM ' || seq INTO last, called;
   IF NEW.id > last OR (NEW.id = last AND NOT called) THEN
     PERFORM setval(seq, NEW.id, true);

@@ -196,7 +196,13 @@ private slots:
             << "create table T (id INTEGER PRIMARY KEY AUTOINCREMENT, Del BOOLEAN DEFAULT 0, "
                "D DATETIME, P BLOB, W REAL, Boolean INTEGER)"
             << "create table T (id serial PRIMARY KEY , Del yesno DEFAULT 0, D datetime, P "
-               "bytea, W double precision, Boolean INTEGER)";
+               "bytea, W double precision, Boolean INTEGER); DO $$ BEGIN IF "
+               "to_regproc('keep_key_sequence_ahead') IS NOT NULL THEN CREATE TRIGGER "
+               "keep_key_ahead BEFORE INSERT ON T FOR EACH ROW EXECUTE FUNCTION "
+               "keep_key_sequence_ahead(); END IF; END $$";
+        QTest::newRow("every table of a script")
+            << "insert into a values (1); create table B (x BOOLEAN); alter table C add y DATETIME"
+            << "insert into a values (1); create table B (x yesno); alter table C add y datetime";
         QTest::newRow("type names outside a table definition stay")
             << "select cast(x as real) AS datetime from t"
             << "select cast(x as real) AS datetime from t";

@@ -553,14 +553,15 @@ QString renderPostgres(const Tokens &t, int begin, int end)
     return out;
 }
 
-// Column types of a CREATE or ALTER TABLE text as the server schema declares them: the
-// -1/0 booleans are yesno, day numbers datetime, and an AUTOINCREMENT key draws from a
-// sequence.
-void serverColumnTypes(Tokens &t)
+// Column types of the CREATE and ALTER TABLE statements of a text as the server schema
+// declares them: the -1/0 booleans are yesno, day numbers datetime, and an AUTOINCREMENT key
+// draws from a sequence that, as the file's, stays ahead of the ids written (the server
+// schema's keep_key_sequence_ahead, when the database has it).
+void serverColumnTypes(Tokens &t, int begin, int end)
 {
-    const int first = nextSignificant(t, -1);
-    const int second = first < 0 ? -1 : nextSignificant(t, first);
-    if (first < 0 || second < 0 ||
+    const int first = nextSignificant(t, begin - 1);
+    const int second = first < 0 || first >= end ? -1 : nextSignificant(t, first);
+    if (second < 0 || second >= end ||
         !(t[size_t(first)].isWord(QLatin1String("create")) ||
           t[size_t(first)].isWord(QLatin1String("alter"))) ||
         !t[size_t(second)].isWord(QLatin1String("table")))
@@ -584,8 +585,16 @@ void serverColumnTypes(Tokens &t)
                  {"counter", "serial"},
                  {"real", "double precision"},
                  {"double", "double precision"}};
-    for (int i = second + 1; i < int(t.size()); ++i) {
+    QString table;
+    int last = -1;
+    bool serialKey = false;
+    for (int i = second + 1; i < end; ++i) {
         SqlToken &token = t[size_t(i)];
+        if (token.significant())
+            last = i;
+        if (table.isEmpty() && isNameToken(token) && !token.isWord(QLatin1String("if")) &&
+            !token.isWord(QLatin1String("not")) && !token.isWord(QLatin1String("exists")))
+            table = token.kind == SqlToken::QuotedName ? pgName(token) : token.text;
         if (token.kind != SqlToken::Name)
             continue;
         if (token.isWord(QLatin1String("autoincrement"))) {
@@ -603,6 +612,7 @@ void serverColumnTypes(Tokens &t)
             }
             if (!token.text.isEmpty())
                 token.text = QStringLiteral("serial");
+            serialKey = true;
             continue;
         }
         const int prev = prevSignificant(t, i);
@@ -613,6 +623,24 @@ void serverColumnTypes(Tokens &t)
                 token.text = QString::fromLatin1(type.server);
                 break;
             }
+        }
+    }
+    if (serialKey && last >= 0 && t[size_t(first)].isWord(QLatin1String("create")) &&
+        !table.isEmpty())
+        t[size_t(last)].text +=
+            QStringLiteral("; DO $$ BEGIN IF to_regproc('keep_key_sequence_ahead') IS NOT NULL "
+                           "THEN CREATE TRIGGER keep_key_ahead BEFORE INSERT ON %1 FOR EACH ROW "
+                           "EXECUTE FUNCTION keep_key_sequence_ahead(); END IF; END $$")
+                .arg(table);
+}
+
+void serverColumnTypes(Tokens &t)
+{
+    int begin = 0;
+    for (int i = 0; i <= int(t.size()); ++i) {
+        if (i == int(t.size()) || t[size_t(i)].isSymbol(QLatin1String(";"))) {
+            serverColumnTypes(t, begin, i);
+            begin = i + 1;
         }
     }
 }
