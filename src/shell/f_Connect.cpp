@@ -513,6 +513,9 @@ bool TFConnect::PromptLogin()
         if (StartFailed())
             ShowNoConnection();
     }
+    // A server catalogue is asked for in the server layout (its password is never stored).
+    if (m_params.GetParam(Provider).compare(ServerProvider, Qt::CaseInsensitive) == 0)
+        SetLayout(ServerLayout);
     if (m_layout == ServerLayout) {
         cbServerName->setCurrentText(m_params.GetParam(DataSource));
         cbBases->setCurrentText(m_params.GetParam(QStringLiteral("Initial Catalog")));
@@ -604,20 +607,42 @@ int TFConnect::ChooseUser(int currentId)
     return users->currentIndex() < 0 ? -1 : int(users->currentData().toLongLong());
 }
 
+// OK in the server layout with a server or database given logs into the server with what the
+// layout shows: the server, the database and either the operating-system user or the server
+// login and its password. Without either, OK logs into a file as in the file layout.
+void TFConnect::useServerFields()
+{
+    m_params.ParseConnectionString(QString());
+    m_params.SetParam(Provider, ServerProvider);
+    m_params.SetParam(DataSource, TrimText(cbServerName->currentText()));
+    m_params.SetParam(QStringLiteral("Initial Catalog"), TrimText(cbBases->currentText()));
+    if (rbWindows->isChecked()) {
+        m_params.SetParam(QStringLiteral("Integrated Security"), QStringLiteral("SSPI"));
+    } else {
+        m_params.SetParam(UserIdKey, TrimText(edLogin->text()));
+        m_params.SetParam(Password, TrimText(edSQLPassword->text()));
+    }
+}
+
 void TFConnect::btnOKClick()
 {
-    m_params.SetParam(Provider, SQLiteProvider);
-    if (TrimText(m_params.GetParam(DataSource)).isEmpty()) {
-        QString file = messages().openFileName(QStringLiteral("Открыть"),
-                                               QStringLiteral("Файл базы данных|*.db"));
-        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".db");
-        if (!file.isEmpty() && QFileInfo(file).isFile())
-            m_params.SetParam(DataSource, file);
+    if (m_layout == ServerLayout && (!TrimText(cbServerName->currentText()).isEmpty() ||
+                                     !TrimText(cbBases->currentText()).isEmpty())) {
+        useServerFields();
+    } else {
+        m_params.SetParam(Provider, SQLiteProvider);
+        if (TrimText(m_params.GetParam(DataSource)).isEmpty()) {
+            QString file = messages().openFileName(QStringLiteral("Открыть"),
+                                                   QStringLiteral("Файл базы данных|*.db"));
+            if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+                file += QStringLiteral(".db");
+            if (!file.isEmpty() && QFileInfo(file).isFile())
+                m_params.SetParam(DataSource, file);
+        }
+        m_params.SetParam(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+        m_params.SetParam(UserIdKey, TrimText(edLogin1->text()));
+        m_params.SetParam(Password, TrimText(edSQLPassword1->text()));
     }
-    m_params.SetParam(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
-    m_params.SetParam(UserIdKey, TrimText(edLogin1->text()));
-    m_params.SetParam(Password, TrimText(edSQLPassword1->text()));
     if (!ConnectAndIdentify()) {
         if (StartFailed())
             ShowNoConnection();

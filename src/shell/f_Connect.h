@@ -105,6 +105,7 @@ private:
     void abandonStart(const QString &reason);
     bool isSQLite() const;
     bool isPostgres() const;
+    void useServerFields();
 
     db::Connection *m_connection;
     ConnectionParams m_params;

@@ -3,11 +3,17 @@
 #include "PgCluster.h"
 #include "RecordingMessages.h"
 #include "TestRunner.h"
+#include "home/Lending.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "shell/ConnectInfo.h"
 #include "shell/f_Connect.h"
 #include "tst_connect_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <QTemporaryDir>
 #include <QUuid>
@@ -100,6 +106,118 @@ private slots:
                  QStringList({QStringLiteral("FConnect"), QStringLiteral("FConnect")}));
         QVERIFY(!messages.messages.isEmpty());
         QVERIFY(storedText().isEmpty());
+    }
+
+    // The next start finds the server string without its password and asks for it in the
+    // server layout, prefilled.
+    void nextStartAsksForTheServerPassword()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        PgDatabase database(cluster, true);
+        database.connect()->execute(
+            QStringLiteral("insert into _users (id, Login, IsAdmin, Del) values (9, '%1', 0, 0)")
+                .arg(cluster->user()));
+        const QString text =
+            cluster->tcpConnectionString(database.name(), cluster->user(), cluster->password());
+        {
+            testsupport::RecordingMessages messages;
+            db::Connection first;
+            QVERIFY(ResolveConnection(first, options({text})));
+            first.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        testsupport::RecordingMessages messages;
+        Answerer answers;
+        QString shownLogin, shownBase;
+        bool serverLayout = false;
+        answers.then([&](QDialog &dialog) {
+            serverLayout =
+                dialog.findChild<QWidget *>(QStringLiteral("Panel2"))->isVisibleTo(&dialog);
+            shownLogin = dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->text();
+            shownBase = dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))->currentText();
+            dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                ->setText(cluster->password());
+            dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return dialog.result();
+        });
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options({})));
+        QVERIFY(serverLayout);
+        QCOMPARE(shownLogin, cluster->user());
+        QCOMPARE(shownBase, database.name());
+        QCOMPARE(connection.provider(), QStringLiteral("PostgreSQL"));
+        QCOMPARE(ConnectInfo.UserId, 9);
+        connection.close();
+        ConnectInfo.Connection = nullptr;
+    }
+
+    // The login dialog's server layout: the database list comes from the server, OK logs in
+    // with the server login, and a book can be given and taken back there.
+    void serverLayoutLogsIn()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("olga_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw' IN ROLE lumbrel_users").arg(role));
+        {
+            PgDatabase database(cluster, true);
+            auto owner = database.connect();
+            owner->execute(QStringLiteral("insert into _users (id, Login, IsAdmin, Del) values "
+                                          "(8, '%1', 0, 0); insert into hl_Books (id, Name) "
+                                          "values (1, 'Книга'); insert into hl_People (id, FIO) "
+                                          "values (1, 'Читатель')")
+                               .arg(role));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            QStringList listed;
+            bool wrongPasswordKeptTheDialog = false;
+            answers.then([&](QDialog &dialog) {
+                auto *server = dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"));
+                auto *bases = dialog.findChild<QComboBox *>(QStringLiteral("cbBases"));
+                dialog.findChild<QRadioButton *>(QStringLiteral("rbSQLServer"))->setChecked(true);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(role);
+                auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"));
+                server->setCurrentText(QStringLiteral("127.0.0.1:") + cluster->port());
+                password->setText(QStringLiteral("pw"));
+                bases->showPopup();
+                for (int i = 0; i < bases->count(); ++i)
+                    listed << bases->itemText(i);
+                bases->hidePopup();
+                bases->setCurrentText(database.name());
+                password->setText(QStringLiteral("wrong"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                wrongPasswordKeptTheDialog = dialog.result() != QDialog::Accepted;
+                password->setText(QStringLiteral("pw"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            db::Connection connection;
+            const QString failing = cluster->tcpConnectionString(
+                database.name(), role, QStringLiteral("not-the-password"));
+            QVERIFY(ResolveConnection(connection, options({failing})));
+            QVERIFY2(listed.contains(database.name()), qPrintable(listed.join(' ')));
+            QVERIFY(!listed.contains(QStringLiteral("template0")));
+            QVERIFY(wrongPasswordKeptTheDialog);
+            QCOMPARE(connection.provider(), QStringLiteral("PostgreSQL"));
+            QCOMPARE(ConnectInfo.UserId, 8);
+            QVERIFY(!storedText().contains(QStringLiteral("Password")));
+            QStringList texts;
+            for (const auto &m : messages.messages)
+                texts << m.text;
+            QVERIFY2(texts.contains(QStringLiteral("Неверное имя пользователя или пароль")),
+                     qPrintable(texts.join('|')));
+
+            QVERIFY(home::LendItem(connection, home::KindBooks, 1, 1, QDate(2024, 3, 1)));
+            QVERIFY(!home::LendItem(connection, home::KindBooks, 1, 1, QDate(2024, 3, 2)));
+            QVERIFY(home::CloseLending(connection, home::KindBooks, 1, QDate(2024, 3, 9)));
+            QCOMPARE(owner->execute(QStringLiteral("update hl_Out set Del = Del where "
+                                                   "DateFact is not null and Creator = 8")),
+                     1);
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
     }
 };
 LUMBREL_TEST(TestServerLogin)
