@@ -27,12 +27,12 @@ class TestServerLogin : public QObject {
 
     QTemporaryDir m_dir;
 
-    ConnectOptions options(const QStringList &arguments) const
+    ConnectOptions options(const QStringList &arguments, bool shift = false) const
     {
         ConnectOptions o;
         o.arguments = arguments;
         o.programFolder = m_dir.path(); // no Data.db there
-        o.shiftHeld = [] { return false; };
+        o.shiftHeld = [shift] { return shift; };
         return o;
     }
 
@@ -149,6 +149,70 @@ private slots:
         QCOMPARE(ConnectInfo.UserId, 9);
         connection.close();
         ConnectInfo.Connection = nullptr;
+    }
+
+    // Shift with OK offers the users the server's _GetUsers() gives the login: everyone to an
+    // administrator, only themselves to anyone else.
+    void chooserListsWhomTheLoginMayActAs_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("becomes");
+        QTest::newRow("administrator") << true << QStringList{"1", "10", "11"} << 11;
+        QTest::newRow("anyone else") << false << QStringList{"10"} << 10;
+    }
+    void chooserListsWhomTheLoginMayActAs()
+    {
+        QFETCH(bool, admin);
+        QFETCH(QStringList, listed);
+        QFETCH(int, becomes);
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("vera_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw' IN ROLE lumbrel_users").arg(role));
+        {
+            PgDatabase database(cluster, true);
+            database.connect()->execute(
+                QStringLiteral("insert into _users (id, Login, IsAdmin, Del) values (10, '%1', "
+                               "%2, 0), (11, 'other', 0, 0)")
+                    .arg(role, admin ? QStringLiteral("-1") : QStringLiteral("0")));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            QStringList offered;
+            answers.then([&](QDialog &dialog) {
+                dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"))
+                    ->setCurrentText(QStringLiteral("127.0.0.1:") + cluster->port());
+                dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))
+                    ->setCurrentText(database.name());
+                dialog.findChild<QRadioButton *>(QStringLiteral("rbSQLServer"))->setChecked(true);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(role);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                    ->setText(QStringLiteral("pw"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            answers.then([&](QDialog &chooser) {
+                auto *users = chooser.findChild<QComboBox *>(QStringLiteral("cbUsers"));
+                for (int i = 0; i < users->count(); ++i)
+                    offered << users->itemData(i).toString();
+                const int other = users->findData(qint64(11));
+                if (other >= 0)
+                    users->setCurrentIndex(other);
+                chooser.reject();
+                return chooser.result();
+            });
+            db::Connection connection;
+            const QString failing =
+                cluster->tcpConnectionString(database.name(), role, QStringLiteral("x"));
+            QVERIFY(ResolveConnection(connection, options({failing}, true)));
+            offered.sort();
+            QCOMPARE(offered, listed); // the chooser orders them by name
+            QCOMPARE(ConnectInfo.UserId, becomes);
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
     }
 
     // The login dialog's server layout: the database list comes from the server, OK logs in
