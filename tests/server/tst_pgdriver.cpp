@@ -185,6 +185,14 @@ private slots:
             names << q.field(i).name();
         QCOMPARE(names,
                  QStringList({"id", "FIO", "DateOut", "Del", "id", "Who@CNT", "Gone", "NextDay"}));
+        // A union's columns have no table: they read as some table declares them.
+        Query both(connection.get());
+        both.setSql(QStringLiteral("select * from hl_Thing union all select * from hl_Thing"));
+        both.open();
+        QStringList unionNames;
+        for (int i = 0; i < both.fieldCount(); ++i)
+            unionNames << both.field(i).name();
+        QCOMPARE(unionNames, QStringList({"id", "FIO", "DateOut", "Del"}));
         QCOMPARE(int(q.fieldByName(QStringLiteral("DateOut")).type()), int(FieldType::DateTime));
         QCOMPARE(int(q.fieldByName(QStringLiteral("Del")).type()), int(FieldType::Boolean));
     }

@@ -537,6 +537,7 @@ void PgDriver::close()
     m_tables.clear();
     m_login.clear();
     m_declaredSpellings.clear();
+    m_anySpellings.clear();
 }
 
 DbError PgDriver::errorOf(const pg_result *result) const
@@ -649,15 +650,20 @@ void PgDriver::open(const ConnectionParams &params)
             }
         }
         exec(jetFunctionsSql());
-        PGresult *names = PQexec(m_conn, "select table_name, name from _column_names");
-        if (PQresultStatus(names) == PGRES_TUPLES_OK) {
-            for (int r = 0; r < PQntuples(names); ++r) {
-                const QByteArray name(PQgetvalue(names, r, 1));
-                m_declaredSpellings.insert(
-                    QByteArray(PQgetvalue(names, r, 0)).toLower() + '.' + name.toLower(), name);
+        // The catalogue's column spellings, when the database is a catalogue.
+        PGresult *has = PQexec(m_conn, "select to_regclass('_column_names') is not null");
+        const bool catalogue = PQresultStatus(has) == PGRES_TUPLES_OK && PQntuples(has) == 1 &&
+                               PQgetvalue(has, 0, 0)[0] == 't';
+        PQclear(has);
+        if (catalogue) {
+            PGresult *names = PQexec(m_conn, "select table_name, name from _column_names");
+            if (PQresultStatus(names) == PGRES_TUPLES_OK) {
+                for (int r = 0; r < PQntuples(names); ++r)
+                    declareSpelling(QByteArray(PQgetvalue(names, r, 0)),
+                                    QByteArray(PQgetvalue(names, r, 1)));
             }
+            PQclear(names);
         }
-        PQclear(names);
         PGresult *who = PQexec(m_conn, "select session_user");
         if (PQresultStatus(who) == PGRES_TUPLES_OK && PQntuples(who) == 1)
             m_login = QString::fromUtf8(PQgetvalue(who, 0, 0));
@@ -764,14 +770,21 @@ void PgDriver::learnColumnSpellings(const QString &jetSql)
             for (const char *word : constraints)
                 constraint = constraint || token.isWord(QLatin1String(word));
             if (!constraint) {
-                const QByteArray name = token.name().toUtf8();
-                m_declaredSpellings.insert(table + '.' + name.toLower(), name);
+                declareSpelling(table, token.name().toUtf8());
             } else if (token.isWord(QLatin1String("column"))) {
                 continue;
             }
         }
         expectName = false;
     }
+}
+
+void PgDriver::declareSpelling(const QByteArray &table, const QByteArray &name)
+{
+    const QByteArray folded = name.toLower();
+    m_declaredSpellings.insert(table.toLower() + '.' + folded, name);
+    if (!m_anySpellings.contains(folded))
+        m_anySpellings.insert(folded, name);
 }
 
 QString PgDriver::columnName(const QByteArray &serverName, const PgStatementText &text,
@@ -790,6 +803,12 @@ QString PgDriver::columnName(const QByteArray &serverName, const PgStatementText
     found = text.spellings.constFind(serverName);
     if (found != text.spellings.constEnd())
         return QString::fromUtf8(*found);
+    // A column of a union or a sub-select: as some table declares it.
+    if (table.isEmpty()) {
+        found = m_anySpellings.constFind(serverName);
+        if (found != m_anySpellings.constEnd())
+            return QString::fromUtf8(*found);
+    }
     return QString::fromUtf8(serverName);
 }
 

@@ -90,6 +90,8 @@ private:
     pg_conn *m_conn = nullptr;
     QString m_login;
     QHash<QByteArray, QByteArray> m_declaredSpellings; // "table.column" in lower case
+    QHash<QByteArray, QByteArray> m_anySpellings;      // "column": the first table's spelling
+    void declareSpelling(const QByteArray &table, const QByteArray &name);
     JetTranslator m_translator{JetTranslator::PostgreSQL};
     mutable QHash<unsigned, QHash<int, TableColumn>> m_tables;
 };
