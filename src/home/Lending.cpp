@@ -73,9 +73,11 @@ QString OpenLendingIndexSql()
 
 bool IsAlreadyGivenError(const db::DbError &error)
 {
-    // The engine names the index's columns: "... failed: hl_Out.Cat, hl_Out.Object_ID".
+    // The file names the index's columns ("... failed: hl_Out.Cat, hl_Out.Object_ID"), the
+    // server the index itself.
     return error.kind() == db::DbErrorKind::UniqueViolation &&
-           error.message().contains(QStringLiteral("hl_Out.Object_ID"), Qt::CaseInsensitive);
+           (error.message().contains(QStringLiteral("hl_Out.Object_ID"), Qt::CaseInsensitive) ||
+            error.message().contains(OpenLendingIndexName(), Qt::CaseInsensitive));
 }
 
 namespace {

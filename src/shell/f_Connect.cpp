@@ -4,6 +4,7 @@
 #include "ConnectInfo.h"
 #include "StoredConnection.h"
 #include "platform/db/Connection.h"
+#include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Logins.h"
 #include "platform/db/Query.h"
@@ -97,6 +98,22 @@ const QStringList ServerUserListSql = {
     QStringLiteral("\tFROM _Users U"),
     QStringLiteral("\tWHERE u.id in (select id from dbo._GetUsers())"),
     QStringLiteral("\tORDER BY Login")};
+
+// The server's forms of the two texts above: the same rows, PostgreSQL's words.
+const QStringList PgIdentifySql = {
+    QStringLiteral("SELECT id, Login, Staff_ID FROM _Users"),
+    QStringLiteral("WHERE id = :idUser and id in (select id from _GetUsers())"),
+    QStringLiteral("UNION ALL"),
+    QStringLiteral("SELECT id, Login, Staff_ID FROM _Users"),
+    QStringLiteral("WHERE lower(Login) = lower(session_user) and Del = 0"),
+    QStringLiteral("  and not exists (SELECT 1 FROM _Users"),
+    QStringLiteral("    WHERE id = :idUser and id in (select id from _GetUsers()))")};
+
+const QStringList PgUserListSql = {
+    QStringLiteral("SELECT U.id, S.Id idStaff, coalesce(Family, '')||' '||coalesce(Name, '')||' '||"
+                   "coalesce(Patronymic, '')||' ('||Login||')' Name"),
+    QStringLiteral("FROM _Users U"), QStringLiteral("  LEFT JOIN OK_Staff S ON U.Staff_Id = S.Id"),
+    QStringLiteral("WHERE U.id in (select id from _GetUsers())"), QStringLiteral("ORDER BY 3")};
 
 const QStringList SQLiteStaffUserListSql = {
     QStringLiteral("SELECT U.id, S.Id idStaff, IfNull(Family, '')||' '||IfNull(Name, '')||' '||"
@@ -302,6 +319,11 @@ bool TFConnect::isSQLite() const
     return m_connection->provider().compare(SQLiteProvider, Qt::CaseInsensitive) == 0;
 }
 
+bool TFConnect::isPostgres() const
+{
+    return m_connection->provider().compare(ServerProvider, Qt::CaseInsensitive) == 0;
+}
+
 void TFConnect::UseLocalDatabase()
 {
     m_params.ParseConnectionString(QString());
@@ -375,7 +397,18 @@ bool TFConnect::CompleteStart()
             return false;
         }
     }
-    storedconnection::storeValue(m_params.ConnectionText);
+    // A server password never reaches the settings file: the next start asks for it.
+    if (isPostgres()) {
+        ConnectionParams kept;
+        kept.ParseConnectionString(m_params.ConnectionText);
+        kept.Params.removeIf([](const QString &item) {
+            return db::isItemOfKey(item, Password, Qt::CaseInsensitive);
+        });
+        kept.BuildConnectionString();
+        storedconnection::storeValue(kept.ConnectionText);
+    } else {
+        storedconnection::storeValue(m_params.ConnectionText);
+    }
     return true;
 }
 
@@ -439,7 +472,7 @@ TFConnect::Identity TFConnect::identifyChosenUser(int userId)
 {
     db::Query query(m_connection);
     if (!isSQLite()) {
-        query.setSqlLines(ServerIdentifySql);
+        query.setSqlLines(isPostgres() ? PgIdentifySql : ServerIdentifySql);
         query.setParam(QStringLiteral("idUser"), userId);
         query.open();
         query.first();
@@ -480,6 +513,9 @@ bool TFConnect::PromptLogin()
         if (StartFailed())
             ShowNoConnection();
     }
+    // A server catalogue is asked for in the server layout (its password is never stored).
+    if (m_params.GetParam(Provider).compare(ServerProvider, Qt::CaseInsensitive) == 0)
+        SetLayout(ServerLayout);
     if (m_layout == ServerLayout) {
         cbServerName->setCurrentText(m_params.GetParam(DataSource));
         cbBases->setCurrentText(m_params.GetParam(QStringLiteral("Initial Catalog")));
@@ -556,7 +592,7 @@ int TFConnect::ChooseUser(int currentId)
             query.close();
             query.setSqlLines(hasStaff ? SQLiteStaffUserListSql : SQLitePlainUserListSql);
         } else {
-            query.setSqlLines(ServerUserListSql);
+            query.setSqlLines(isPostgres() ? PgUserListSql : ServerUserListSql);
         }
         query.open();
         for (query.first(); !query.eof(); query.next()) {
@@ -571,20 +607,42 @@ int TFConnect::ChooseUser(int currentId)
     return users->currentIndex() < 0 ? -1 : int(users->currentData().toLongLong());
 }
 
+// OK in the server layout with a server or database given logs into the server with what the
+// layout shows: the server, the database and either the operating-system user or the server
+// login and its password. Without either, OK logs into a file as in the file layout.
+void TFConnect::useServerFields()
+{
+    m_params.ParseConnectionString(QString());
+    m_params.SetParam(Provider, ServerProvider);
+    m_params.SetParam(DataSource, TrimText(cbServerName->currentText()));
+    m_params.SetParam(QStringLiteral("Initial Catalog"), TrimText(cbBases->currentText()));
+    if (rbWindows->isChecked()) {
+        m_params.SetParam(QStringLiteral("Integrated Security"), QStringLiteral("SSPI"));
+    } else {
+        m_params.SetParam(UserIdKey, TrimText(edLogin->text()));
+        m_params.SetParam(Password, TrimText(edSQLPassword->text()));
+    }
+}
+
 void TFConnect::btnOKClick()
 {
-    m_params.SetParam(Provider, SQLiteProvider);
-    if (TrimText(m_params.GetParam(DataSource)).isEmpty()) {
-        QString file = messages().openFileName(QStringLiteral("Открыть"),
-                                               QStringLiteral("Файл базы данных|*.db"));
-        if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-            file += QStringLiteral(".db");
-        if (!file.isEmpty() && QFileInfo(file).isFile())
-            m_params.SetParam(DataSource, file);
+    if (m_layout == ServerLayout && (!TrimText(cbServerName->currentText()).isEmpty() ||
+                                     !TrimText(cbBases->currentText()).isEmpty())) {
+        useServerFields();
+    } else {
+        m_params.SetParam(Provider, SQLiteProvider);
+        if (TrimText(m_params.GetParam(DataSource)).isEmpty()) {
+            QString file = messages().openFileName(QStringLiteral("Открыть"),
+                                                   QStringLiteral("Файл базы данных|*.db"));
+            if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+                file += QStringLiteral(".db");
+            if (!file.isEmpty() && QFileInfo(file).isFile())
+                m_params.SetParam(DataSource, file);
+        }
+        m_params.SetParam(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
+        m_params.SetParam(UserIdKey, TrimText(edLogin1->text()));
+        m_params.SetParam(Password, TrimText(edSQLPassword1->text()));
     }
-    m_params.SetParam(QStringLiteral("Persist Security Info"), QStringLiteral("False"));
-    m_params.SetParam(UserIdKey, TrimText(edLogin1->text()));
-    m_params.SetParam(Password, TrimText(edSQLPassword1->text()));
     if (!ConnectAndIdentify()) {
         if (StartFailed())
             ShowNoConnection();

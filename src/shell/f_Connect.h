@@ -104,6 +104,8 @@ private:
     Identity identifyChosenUser(int userId);
     void abandonStart(const QString &reason);
     bool isSQLite() const;
+    bool isPostgres() const;
+    void useServerFields();
 
     db::Connection *m_connection;
     ConnectionParams m_params;

@@ -1,6 +1,7 @@
 #include "TestRunner.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetTranslator.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/SqlTokenizer.h"
 
 #include <QtTest>
@@ -128,6 +129,137 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DbError, JetTranslator::translateText(jet));
         JetTranslator cached;
         QVERIFY_THROWS_EXCEPTION(DbError, cached.translate(jet));
+    }
+
+    // The server's form of the same texts.
+    void translatePostgres_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::addColumn<QString>("pg");
+        QTest::newRow("bracketed names go bare or quoted")
+            << "select [T].id, [T].[Name], [T].[User], [T].[Name] AS [Table_0.Name@CNT] from "
+               "[hl_People] AS [T] where [T].Del = 0"
+            << "select T.id, T.Name, T.\"user\", T.Name AS \"Table_0.Name@CNT\" from hl_People "
+               "AS T where T.Del = 0";
+        QTest::newRow("booleans and owner prefix")
+            << "select dbo._GetRightForObject(o.id, 1) Level from o where o.x = true"
+            << "select _GetRightForObject(o.id, 1) Level from o where o.x = -1";
+        QTest::newRow("right rows stays a server function call")
+            << "id in (select id from dbo._GetRightRows ('x', 1))"
+            << "id in (select id from _GetRightRows ('x', 1))";
+        QTest::newRow("IIF")
+            << "select IIF(a > 1, 'big', 'small') from t"
+            << "select (CASE WHEN pg_temp.jet_true(a > 1) THEN 'big' ELSE 'small' END) from t";
+        QTest::newRow("SWITCH with NOT of a -1/0 column, nested IIF")
+            << "SWITCH( NOT Visible, 0, S = 0, IIF(SV IS NULL, 1, SV))"
+            << "(CASE WHEN pg_temp.jet_true(NOT pg_temp.jet_true(Visible)) THEN 0 WHEN "
+               "pg_temp.jet_true(S = 0) THEN (CASE WHEN pg_temp.jet_true(SV IS NULL) THEN 1 "
+               "ELSE SV END) END)";
+        QTest::newRow("NOT before a qualified column, NOT of other kinds stays")
+            << "where NOT [t].Del and x IS NOT NULL and NOT EXISTS (select 1) and y NOT LIKE 'a'"
+            << "where NOT pg_temp.jet_true(t.Del) and x IS NOT NULL and NOT EXISTS (select 1) "
+               "and y NOT ILIKE 'a'";
+        QTest::newRow("NOT of an alias reference")
+            << "select rc.Visible AS Visible, SWITCH(NOT Visible, 0, true, 1) AS F from rc"
+            << "select rc.Visible AS Visible, (CASE WHEN pg_temp.jet_true(NOT "
+               "pg_temp.jet_true((rc.Visible))) THEN 0 WHEN pg_temp.jet_true(-1) THEN 1 END) AS F "
+               "from rc";
+        QTest::newRow("NOT of a sub-select or before a comparison stays")
+            << "where NOT (select 1) and NOT (a) = b"
+            << "where NOT (select 1) and NOT (a) = b";
+        QTest::newRow("IsNull and Nz")
+            << "select IsNull(a), IsNull(b, ''), Nz(c, 0), Nz(d) from t"
+            << "select (CASE WHEN (a) IS NULL THEN -1 ELSE 0 END), coalesce(b, ''), "
+               "coalesce(c, 0), coalesce(d, '') from t";
+        QTest::newRow("date literal is a day number")
+            << "where DateOut >= CDate('01.02.2024') and d < CDate('2024-02-01 12:00')"
+            << "where DateOut >= (45323)::double precision and d < (45323.5)::double precision";
+        QTest::newRow("CDate of anything else, date functions")
+            << "select CDate(x), Date() - DateOut, Now(), Year(d), Month(d), Day(d), Int(n), "
+               "DateAdd('m', 1, d), DateDiff('d', d, Date()) from t"
+            << "select pg_temp.jet_cdate(x), pg_temp.jet_date() - DateOut, pg_temp.jet_now(), "
+               "pg_temp.jet_year(d), pg_temp.jet_month(d), pg_temp.jet_day(d), "
+               "pg_temp.jet_int(n), pg_temp.jet_dateadd('m', 1, d), "
+               "pg_temp.jet_datediff('d', d, pg_temp.jet_date()) from t";
+        QTest::newRow("an unreadable date literal is left to the server")
+            << "select CDate('31.02.2024')"
+            << "select pg_temp.jet_cdate('31.02.2024')";
+        QTest::newRow("LIKE ignores letter case") << "where [Name] like 'жук%'"
+                                                  << "where Name ILIKE 'жук%'";
+        QTest::newRow("functions inside alias references")
+            << "select Year(d) AS Y, Y + 1 AS Next from t"
+            << "select pg_temp.jet_year(d) AS Y, (pg_temp.jet_year(d)) + 1 AS Next from t";
+        QTest::newRow("names in strings and comments stay")
+            << "select 'IIF(a, b, c) [x] like', x /* IIF( */ from t"
+            << "select 'IIF(a, b, c) [x] like', x /* IIF( */ from t";
+        QTest::newRow("column types of a new table")
+            << "create table T (id INTEGER PRIMARY KEY AUTOINCREMENT, Del BOOLEAN DEFAULT 0, "
+               "D DATETIME, P BLOB, W REAL, Boolean INTEGER)"
+            << "create table T (id serial PRIMARY KEY , Del yesno DEFAULT 0, D datetime, P "
+               "bytea, W double precision, Boolean INTEGER); DO $$ BEGIN IF "
+               "to_regproc('keep_key_sequence_ahead') IS NOT NULL THEN CREATE TRIGGER "
+               "keep_key_ahead BEFORE INSERT ON T FOR EACH ROW EXECUTE FUNCTION "
+               "keep_key_sequence_ahead(); END IF; END $$";
+        QTest::newRow("every table of a script")
+            << "insert into a values (1); create table B (x BOOLEAN); alter table C add y DATETIME"
+            << "insert into a values (1); create table B (x yesno); alter table C add y datetime";
+        QTest::newRow("type names outside a table definition stay")
+            << "select cast(x as real) AS datetime from t"
+            << "select cast(x as real) AS datetime from t";
+        QTest::newRow("a method-like call after a dot stays") << "select t.Year(1) from t"
+                                                              << "select t.Year(1) from t";
+    }
+    void translatePostgres()
+    {
+        QFETCH(QString, jet);
+        QFETCH(QString, pg);
+        QCOMPARE(JetTranslator::translateText(jet, JetTranslator::PostgreSQL), pg);
+    }
+
+    // The server's statements: parameters become $n, everything quoted stays.
+    void serverStatements_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("named and positional")
+            << "select * from t where a = :A and b = :b or c = :a and d = ?"
+            << QStringList{"select * from t where a = $1 and b = $2 or c = $1 and d = $3"}
+            << QStringList{"A", "b", ""};
+        QTest::newRow("casts, strings, names, comments, dollar quotes")
+            << "select x::text, ':a', \"b:c\", $q$ :d ; ? $q$ /* :e; */ -- :f;\n from t"
+            << QStringList{"select x::text, ':a', \"b:c\", $q$ :d ; ? $q$ /* :e; */ -- :f;\n "
+                           "from t"}
+            << QStringList{};
+        QTest::newRow("several statements, empty ones skipped")
+            << "insert into t values (:v);; update t set a = :w ; -- end\n"
+            << QStringList{"insert into t values ($1)", " update t set a = $1 "}
+            << QStringList{"v", "w"};
+        QTest::newRow("a function body with semicolons")
+            << "create function f() returns int language sql as $$ select 1; $$; select 2"
+            << QStringList{"create function f() returns int language sql as $$ select 1; $$",
+                           " select 2"}
+            << QStringList{};
+    }
+    void serverStatements()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, names);
+        const QByteArray utf8 = text.toUtf8();
+        int offset = 0;
+        QStringList found;
+        QStringList allNames;
+        for (;;) {
+            const PgStatementText next = nextPgStatement(utf8, offset);
+            if (next.sql.isEmpty())
+                break;
+            found << QString::fromUtf8(next.sql);
+            allNames << next.parameterNames;
+        }
+        QCOMPARE(found, statements);
+        QCOMPARE(allNames, names);
+        QCOMPARE(offset, int(utf8.size()));
     }
 
     void parameters_data()

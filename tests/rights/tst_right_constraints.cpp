@@ -30,7 +30,8 @@ struct RightsFixture {
     void setLevel(int objectId, int level)
     {
         connection->execute(
-            QStringLiteral("insert or replace into _Right_Objects (object_id, user_id, Level) "
+            QStringLiteral("delete from _Right_Objects where object_id = %1 and user_id = 2;"
+                           "insert into _Right_Objects (object_id, user_id, Level) "
                            "values (%1, 2, %2)")
                 .arg(objectId)
                 .arg(level));

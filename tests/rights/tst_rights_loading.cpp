@@ -1,4 +1,5 @@
 #include "DatabaseTrouble.h"
+#include "PgCluster.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
 #include "platform/db/Connection.h"
@@ -94,8 +95,10 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("damaged page") << "damage"
                                       << "database disk image is malformed";
-        QTest::newRow("no objects table") << "drop"
-                                          << "no such table: _objects";
+        QTest::newRow("no objects table")
+            << "drop"
+            << (testsupport::testEngineIsServer() ? "relation \"_objects\" does not exist"
+                                                  : "no such table: _objects");
     }
     // Start-up falls back on a failed load, so the error reaches it and the checker keeps
     // what it held: the administrator flag is read before the objects.
@@ -103,6 +106,8 @@ private slots:
     {
         QFETCH(QString, trouble);
         QFETCH(QString, reason);
+        if (trouble == QLatin1String("damage") && testsupport::testEngineIsServer())
+            QSKIP("a damaged page of the file: the embedded engine's trouble");
         if (trouble == QLatin1String("damage"))
             testsupport::damageTable(*m_connection, m_db->path(), QStringLiteral("_objects"));
         else

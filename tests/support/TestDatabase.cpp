@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "PgCluster.h"
 #include "platform/db/Query.h"
 
 #include <QFile>
@@ -8,14 +9,25 @@ namespace testsupport {
 
 TestDatabase::TestDatabase()
 {
+    if (testEngineIsServer()) {
+        PgCluster *cluster = PgCluster::instance();
+        if (!cluster)
+            throw std::runtime_error(PgCluster::failure().toStdString());
+        m_server = std::make_unique<PgDatabase>(cluster, true);
+        return;
+    }
     m_path = m_dir.filePath(QStringLiteral("Data.db"));
     if (!QFile::copy(QStringLiteral(LUMBREL_TEST_DB), m_path))
         throw std::runtime_error("cannot copy the test catalogue template");
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+TestDatabase::~TestDatabase() = default;
+
 QString TestDatabase::connectionString() const
 {
+    if (m_server)
+        return m_server->connectionString();
     return QStringLiteral("Provider=SQLite;User ID=Admin;Password=;Data Source=%1;").arg(m_path);
 }
 

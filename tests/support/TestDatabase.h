@@ -3,6 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <memory>
 
 namespace db {
 class Connection;
@@ -10,17 +11,24 @@ class Connection;
 
 namespace testsupport {
 
+class PgDatabase;
+
+// On the server run of the suites (testEngineIsServer) the copy is a database of the test
+// cluster made from its server catalogue; path() is then empty.
 class TestDatabase {
 public:
     TestDatabase();
+    ~TestDatabase();
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
-    // Connection string of the embedded provider for this copy.
+    bool onServer() const { return m_server != nullptr; }
+    // Connection string of this copy's provider.
     QString connectionString() const;
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
+    std::unique_ptr<PgDatabase> m_server;
 };
 
 // The first column of the first row of a statement (no parameters), or an invalid value.

@@ -1,5 +1,6 @@
 // Runner shared by every test executable: a private settings folder, then every
 // registered class; `-class Name` runs one class, other arguments go to Qt Test.
+#include "PgCluster.h"
 #include "TestRunner.h"
 
 #include <QTemporaryDir>
@@ -31,6 +32,13 @@ int main(int argc, char **argv)
         QTest::qFail(text.constData(), __FILE__, __LINE__);
     });
 #endif
+
+    // The suites' server run: without the server programs there is nothing to run on.
+    if (testsupport::testEngineIsServer() && !testsupport::PgCluster::instance()) {
+        const QString skip = testsupport::PgCluster::skipReason();
+        qWarning("%s", qPrintable(skip.isEmpty() ? testsupport::PgCluster::failure() : skip));
+        return skip.isEmpty() ? 1 : testsupport::SkipExitCode;
+    }
 
     QString only;
     std::vector<char *> args{argv[0]};

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "Driver.h"
 #include "PasswordHash.h"
+#include "PgDriver.h"
 #include "SqliteDriver.h"
 
 namespace db {
@@ -33,6 +34,8 @@ std::unique_ptr<Driver> createDriver(const QString &provider)
 {
     if (provider.isEmpty() || provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
         return std::make_unique<SqliteDriver>();
+    if (provider.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<PgDriver>();
     throw DbError(QStringLiteral("Поставщик данных не поддерживается: ") + provider);
 }
 
@@ -57,7 +60,9 @@ void Connection::open()
     auto driver = createDriver(params.value(QStringLiteral("Provider")));
     driver->open(params);
     m_driver = std::move(driver);
-    m_login = params.value(QStringLiteral("User ID"));
+    m_login = m_driver->sessionLogin();
+    if (m_login.isEmpty())
+        m_login = params.value(QStringLiteral("User ID"));
 }
 
 bool Connection::isOpen() const

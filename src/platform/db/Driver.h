@@ -67,6 +67,9 @@ public:
     virtual void open(const ConnectionParams &params) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Who the server says the session is (a server login, the operating-system user under
+    // integrated security); empty when the engine has no logins of its own.
+    virtual QString sessionLogin() const { return QString(); }
 
     virtual QString translate(const QString &jetSql) = 0;
     virtual QString quoteName(const QString &name) const = 0;

@@ -202,6 +202,16 @@ void Query::open()
         throw DbError(QStringLiteral("Пустой текст запроса"));
     bindParameters(*statement, QVariant());
 
+    d->rows.clear();
+    try {
+        statement->run(&d->rows);
+    } catch (...) {
+        d->rows.clear();
+        throw;
+    }
+    d->rows.squeeze();
+
+    // Columns are read after the run: a server describes its result only with the result.
     const int columns = statement->columnCount();
     std::vector<FieldInfo> infos(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
@@ -212,14 +222,6 @@ void Query::open()
         info.origin = column.origin;
         info.type = fieldTypeOfDeclared(column.declaredType, column.primaryKey, info.size);
     }
-    d->rows.clear();
-    try {
-        statement->run(&d->rows);
-    } catch (...) {
-        d->rows.clear();
-        throw;
-    }
-    d->rows.squeeze();
 
     // Expression columns take the type of their first value.
     for (int c = 0; c < columns; ++c) {

@@ -1,0 +1,288 @@
+// Start-up on a server catalogue: the server checks the login, the catalogue's user is found
+// by it, and the server password is never kept.
+#include "PgCluster.h"
+#include "RecordingMessages.h"
+#include "TestRunner.h"
+#include "home/Lending.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "shell/ConnectInfo.h"
+#include "shell/f_Connect.h"
+#include "tst_connect_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+using namespace connecttest;
+using testsupport::PgDatabase;
+
+class TestServerLogin : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    ConnectOptions options(const QStringList &arguments, bool shift = false) const
+    {
+        ConnectOptions o;
+        o.arguments = arguments;
+        o.programFolder = m_dir.path(); // no Data.db there
+        o.shiftHeld = [shift] { return shift; };
+        return o;
+    }
+
+private slots:
+    void init() { resetState(); }
+    void cleanup() { resetState(); }
+
+    void commandLineLogsIntoTheServerAndForgetsThePassword_data()
+    {
+        QTest::addColumn<bool>("integrated");
+        QTest::newRow("server login and password") << false;
+        QTest::newRow("operating-system user") << true;
+    }
+    void commandLineLogsIntoTheServerAndForgetsThePassword()
+    {
+        QFETCH(bool, integrated);
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("anna_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'секрет;1' IN ROLE "
+                                      "lumbrel_users")
+                           .arg(role));
+        {
+            PgDatabase database(cluster, true);
+            const QString login = integrated ? cluster->user() : role;
+            auto owner = database.connect();
+            owner->execute(QStringLiteral("insert into _users (id, Login, Staff_ID, IsAdmin, Del) "
+                                          "values (7, '%1', NULL, 0, 0)")
+                               .arg(login.toUpper()));
+            const QString text = integrated
+                                     ? cluster->socketConnectionString(database.name())
+                                     : cluster->tcpConnectionString(database.name(), role,
+                                                                    QStringLiteral("секрет;1"));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            db::Connection connection;
+            QVERIFY(ResolveConnection(connection, options({text})));
+            QVERIFY(answers.seen.isEmpty());
+            QCOMPARE(connection.provider(), QStringLiteral("PostgreSQL"));
+            QCOMPARE(ConnectInfo.UserId, 7);
+            QCOMPARE(ConnectInfo.Login, login.toUpper());
+            const QString stored = storedText();
+            QVERIFY2(stored.contains(QStringLiteral("Provider=PostgreSQL")), qPrintable(stored));
+            QVERIFY2(!stored.contains(QStringLiteral("Password"), Qt::CaseInsensitive),
+                     qPrintable(stored));
+            QVERIFY(!stored.contains(QStringLiteral("секрет")));
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
+    }
+
+    void wrongServerPasswordIsAFailedConnection()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        PgDatabase database(cluster, true);
+        testsupport::RecordingMessages messages;
+        Answerer answers;
+        // The dialog after the failed command line, then the empty one of the last source.
+        for (int i = 0; i < 2; ++i)
+            answers.then([](QDialog &dialog) {
+                dialog.reject();
+                return dialog.result();
+            });
+        db::Connection connection;
+        const QString text = cluster->tcpConnectionString(database.name(), cluster->user(),
+                                                          QStringLiteral("not-the-password"));
+        QVERIFY(!ResolveConnection(connection, options({text})));
+        QVERIFY(!connection.isOpen());
+        QCOMPARE(answers.seen,
+                 QStringList({QStringLiteral("FConnect"), QStringLiteral("FConnect")}));
+        QVERIFY(!messages.messages.isEmpty());
+        QVERIFY(storedText().isEmpty());
+    }
+
+    // The next start finds the server string without its password and asks for it in the
+    // server layout, prefilled.
+    void nextStartAsksForTheServerPassword()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        PgDatabase database(cluster, true);
+        database.connect()->execute(
+            QStringLiteral("insert into _users (id, Login, IsAdmin, Del) values (9, '%1', 0, 0)")
+                .arg(cluster->user()));
+        const QString text =
+            cluster->tcpConnectionString(database.name(), cluster->user(), cluster->password());
+        {
+            testsupport::RecordingMessages messages;
+            db::Connection first;
+            QVERIFY(ResolveConnection(first, options({text})));
+            first.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        testsupport::RecordingMessages messages;
+        Answerer answers;
+        QString shownLogin, shownBase;
+        bool serverLayout = false;
+        answers.then([&](QDialog &dialog) {
+            serverLayout =
+                dialog.findChild<QWidget *>(QStringLiteral("Panel2"))->isVisibleTo(&dialog);
+            shownLogin = dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->text();
+            shownBase = dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))->currentText();
+            dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                ->setText(cluster->password());
+            dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+            return dialog.result();
+        });
+        db::Connection connection;
+        QVERIFY(ResolveConnection(connection, options({})));
+        QVERIFY(serverLayout);
+        QCOMPARE(shownLogin, cluster->user());
+        QCOMPARE(shownBase, database.name());
+        QCOMPARE(connection.provider(), QStringLiteral("PostgreSQL"));
+        QCOMPARE(ConnectInfo.UserId, 9);
+        connection.close();
+        ConnectInfo.Connection = nullptr;
+    }
+
+    // Shift with OK offers the users the server's _GetUsers() gives the login: everyone to an
+    // administrator, only themselves to anyone else.
+    void chooserListsWhomTheLoginMayActAs_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<int>("becomes");
+        QTest::newRow("administrator") << true << QStringList{"1", "10", "11"} << 11;
+        QTest::newRow("anyone else") << false << QStringList{"10"} << 10;
+    }
+    void chooserListsWhomTheLoginMayActAs()
+    {
+        QFETCH(bool, admin);
+        QFETCH(QStringList, listed);
+        QFETCH(int, becomes);
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("vera_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw' IN ROLE lumbrel_users").arg(role));
+        {
+            PgDatabase database(cluster, true);
+            database.connect()->execute(
+                QStringLiteral("insert into _users (id, Login, IsAdmin, Del) values (10, '%1', "
+                               "%2, 0), (11, 'other', 0, 0)")
+                    .arg(role, admin ? QStringLiteral("-1") : QStringLiteral("0")));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            QStringList offered;
+            answers.then([&](QDialog &dialog) {
+                dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"))
+                    ->setCurrentText(QStringLiteral("127.0.0.1:") + cluster->port());
+                dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))
+                    ->setCurrentText(database.name());
+                dialog.findChild<QRadioButton *>(QStringLiteral("rbSQLServer"))->setChecked(true);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(role);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                    ->setText(QStringLiteral("pw"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            answers.then([&](QDialog &chooser) {
+                auto *users = chooser.findChild<QComboBox *>(QStringLiteral("cbUsers"));
+                for (int i = 0; i < users->count(); ++i)
+                    offered << users->itemData(i).toString();
+                const int other = users->findData(qint64(11));
+                if (other >= 0)
+                    users->setCurrentIndex(other);
+                chooser.reject();
+                return chooser.result();
+            });
+            db::Connection connection;
+            const QString failing =
+                cluster->tcpConnectionString(database.name(), role, QStringLiteral("x"));
+            QVERIFY(ResolveConnection(connection, options({failing}, true)));
+            offered.sort();
+            QCOMPARE(offered, listed); // the chooser orders them by name
+            QCOMPARE(ConnectInfo.UserId, becomes);
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
+    }
+
+    // The login dialog's server layout: the database list comes from the server, OK logs in
+    // with the server login, and a book can be given and taken back there.
+    void serverLayoutLogsIn()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("olga_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw' IN ROLE lumbrel_users").arg(role));
+        {
+            PgDatabase database(cluster, true);
+            auto owner = database.connect();
+            owner->execute(QStringLiteral("insert into _users (id, Login, IsAdmin, Del) values "
+                                          "(8, '%1', 0, 0); insert into hl_Books (id, Name) "
+                                          "values (1, 'Книга'); insert into hl_People (id, FIO) "
+                                          "values (1, 'Читатель')")
+                               .arg(role));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            QStringList listed;
+            bool wrongPasswordKeptTheDialog = false;
+            answers.then([&](QDialog &dialog) {
+                auto *server = dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"));
+                auto *bases = dialog.findChild<QComboBox *>(QStringLiteral("cbBases"));
+                dialog.findChild<QRadioButton *>(QStringLiteral("rbSQLServer"))->setChecked(true);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(role);
+                auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"));
+                server->setCurrentText(QStringLiteral("127.0.0.1:") + cluster->port());
+                password->setText(QStringLiteral("pw"));
+                bases->showPopup();
+                for (int i = 0; i < bases->count(); ++i)
+                    listed << bases->itemText(i);
+                bases->hidePopup();
+                bases->setCurrentText(database.name());
+                password->setText(QStringLiteral("wrong"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                wrongPasswordKeptTheDialog = dialog.result() != QDialog::Accepted;
+                password->setText(QStringLiteral("pw"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            db::Connection connection;
+            const QString failing = cluster->tcpConnectionString(
+                database.name(), role, QStringLiteral("not-the-password"));
+            QVERIFY(ResolveConnection(connection, options({failing})));
+            QVERIFY2(listed.contains(database.name()), qPrintable(listed.join(' ')));
+            QVERIFY(!listed.contains(QStringLiteral("template0")));
+            QVERIFY(wrongPasswordKeptTheDialog);
+            QCOMPARE(connection.provider(), QStringLiteral("PostgreSQL"));
+            QCOMPARE(ConnectInfo.UserId, 8);
+            QVERIFY(!storedText().contains(QStringLiteral("Password")));
+            QStringList texts;
+            for (const auto &m : messages.messages)
+                texts << m.text;
+            QVERIFY2(texts.contains(QStringLiteral("Неверное имя пользователя или пароль")),
+                     qPrintable(texts.join('|')));
+
+            QVERIFY(home::LendItem(connection, home::KindBooks, 1, 1, QDate(2024, 3, 1)));
+            QVERIFY(!home::LendItem(connection, home::KindBooks, 1, 1, QDate(2024, 3, 2)));
+            QVERIFY(home::CloseLending(connection, home::KindBooks, 1, QDate(2024, 3, 9)));
+            QCOMPARE(owner->execute(QStringLiteral("update hl_Out set Del = Del where "
+                                                   "DateFact is not null and Creator = 8")),
+                     1);
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
+    }
+};
+LUMBREL_TEST(TestServerLogin)
+#include "tst_serverlogin.moc"
