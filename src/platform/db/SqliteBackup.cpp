@@ -70,7 +70,7 @@ bool copyPages(sqlite3 *source, const QString &target, const BackupProgress &pro
             int rc = SQLITE_OK;
             bool cancelled = false;
             while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                rc = sqlite3_backup_step(backup, 512);
+                rc = sqlite3_backup_step(backup, 4096);
                 if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                     sqlite3_sleep(20);
                 const int total = sqlite3_backup_pagecount(backup);
