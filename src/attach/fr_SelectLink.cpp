@@ -1,6 +1,7 @@
 #include "fr_SelectLink.h"
 
 #include "filter/fr_LinkListModel.h"
+#include "filter/fr_LinkListSearch.h"
 #include "meta/MetaTable.h"
 #include "meta/SqlText.h"
 #include "platform/db/Query.h"
@@ -13,11 +14,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <algorithm>
 
 TFrameSelectLink::TFrameSelectLink(QWidget *parent) : QWidget(parent)
 {
@@ -71,6 +70,7 @@ TFrameSelectLink::TFrameSelectLink(QWidget *parent) : QWidget(parent)
     connect(edSearch, &QLineEdit::textEdited, this, &TFrameSelectLink::Search);
     connect(btnFind, &QPushButton::clicked, this, [this] { Search(edSearch->text()); });
     connect(btnFindNext, &QToolButton::clicked, this, [this] { FindNext(true); });
+    m_search = std::make_unique<TLinkListSearch>(m_model, vstList, edSearch);
     edSearch->installEventFilter(this);
 }
 
@@ -105,15 +105,15 @@ void TFrameSelectLink::focusAfterReset()
 {
     const int kept = m_selectedId >= 0 ? m_model->EntryOfId(m_selectedId) : -1;
     if (kept >= 0 && m_model->IsVisible(kept)) {
-        focusEntry(kept);
+        m_search->FocusEntry(kept);
         return;
     }
     m_selectedId = -1;
-    for (int entry : m_model->TreeOrder())
-        if (m_model->IsVisible(entry)) {
-            focusEntry(entry);
-            return;
-        }
+    const int first = m_search->FirstVisible();
+    if (first >= 0) {
+        m_search->FocusEntry(first);
+        return;
+    }
     emit selectionChanged(-1);
 }
 
@@ -122,79 +122,18 @@ bool TFrameSelectLink::Select(qint32 id)
     const int entry = m_model->EntryOfId(id);
     if (entry < 0 || !m_model->IsVisible(entry))
         return false;
-    focusEntry(entry);
+    m_search->FocusEntry(entry);
     return true;
-}
-
-int TFrameSelectLink::focusedEntry() const
-{
-    return m_model->EntryAt(vstList->currentIndex());
-}
-
-void TFrameSelectLink::focusEntry(int entry)
-{
-    const QModelIndex index = m_model->IndexOf(entry);
-    if (!index.isValid())
-        return;
-    vstList->setCurrentIndex(index);
-    vstList->scrollTo(index);
-}
-
-int TFrameSelectLink::nextMatch(int from, bool forward) const
-{
-    const std::vector<int> &order = m_model->TreeOrder();
-    const int count = int(order.size());
-    int pos = from >= 0 ? int(std::find(order.begin(), order.end(), from) - order.begin()) : -1;
-    const QString text = edSearch->text();
-    for (int step = 0; step < count; ++step) {
-        pos = forward ? (pos < 0 ? 0 : pos + 1) : (pos < 0 ? count - 1 : pos - 1);
-        if (pos < 0 || pos >= count)
-            return -1;
-        const int entry = order[size_t(pos)];
-        if (m_model->IsVisible(entry) &&
-            m_model->RecordOf(entry).Name.contains(text, Qt::CaseInsensitive))
-            return entry;
-    }
-    return -1;
 }
 
 void TFrameSelectLink::Search(const QString &text)
 {
-    {
-        const QSignalBlocker block(edSearch);
-        if (edSearch->text() != text)
-            edSearch->setText(text);
-    }
-    if (text.isEmpty()) {
-        for (int entry : m_model->TreeOrder())
-            if (m_model->IsVisible(entry)) {
-                focusEntry(entry);
-                break;
-            }
-        return;
-    }
-    const int found = nextMatch(-1, true);
-    if (found >= 0) {
-        focusEntry(found);
-        return;
-    }
-    const QSignalBlocker block(edSearch);
-    edSearch->setText(text.left(text.size() - 1));
-    edSearch->setCursorPosition(int(edSearch->text().size()));
+    m_search->Search(text);
 }
 
 bool TFrameSelectLink::FindNext(bool forward)
 {
-    int from = focusedEntry();
-    if (from < 0 && !m_model->TreeOrder().empty())
-        from = m_model->TreeOrder().front();
-    const int found = nextMatch(from, forward);
-    if (found < 0) {
-        ShowInfo(QStringLiteral("Не найдено"));
-        return false;
-    }
-    focusEntry(found);
-    return true;
+    return m_search->FindNext(forward);
 }
 
 bool TFrameSelectLink::eventFilter(QObject *watched, QEvent *event)

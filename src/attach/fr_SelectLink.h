@@ -11,6 +11,7 @@ class QPushButton;
 class QToolButton;
 class QTreeView;
 class TLinkListModel;
+class TLinkListSearch;
 class TMetaTable;
 
 namespace db {
@@ -58,13 +59,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    int focusedEntry() const;
-    void focusEntry(int entry);
-    int nextMatch(int from, bool forward) const;
     void focusAfterReset();
 
     TResultIDs m_unused; // the model's check set: nothing is ever checked here
     TLinkListModel *m_model;
+    std::unique_ptr<TLinkListSearch> m_search;
     std::unique_ptr<db::Query> m_query;
     qint32 m_selectedId = -1;
 };

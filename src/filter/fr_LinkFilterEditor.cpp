@@ -1,5 +1,6 @@
 #include "fr_LinkFilterEditor.h"
 
+#include "fr_LinkListSearch.h"
 #include "meta/SqlText.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
@@ -11,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -58,6 +58,7 @@ TFrameLinkFilterEditor::TFrameLinkFilterEditor(QWidget *parent) : TFrameFilterEd
     pmList->addSeparator();
     actClear = pmList->addAction(QStringLiteral("Очистить"));
 
+    m_search = std::make_unique<TLinkListSearch>(m_model, vstList, edSearch);
     edSearch->installEventFilter(this);
     vstList->installEventFilter(this);
     connect(vstList, &QWidget::customContextMenuRequested, this,
@@ -143,84 +144,27 @@ void TFrameLinkFilterEditor::showCondition()
 
 int TFrameLinkFilterEditor::FocusedEntry() const
 {
-    return m_model->EntryAt(vstList->currentIndex());
+    return m_search->FocusedEntry();
 }
 
 void TFrameLinkFilterEditor::FocusEntry(int entry)
 {
-    const QModelIndex index = m_model->IndexOf(entry);
-    if (!index.isValid())
-        return;
-    vstList->setCurrentIndex(index);
-    vstList->scrollTo(index);
-}
-
-// Visible entries in tree order from the one after (or before) `from`; -1 from the ends.
-int TFrameLinkFilterEditor::nextMatch(int from, bool forward, bool checkedOnly) const
-{
-    const std::vector<int> &order = m_model->TreeOrder();
-    const int count = int(order.size());
-    int pos = -1;
-    if (from >= 0)
-        pos = int(std::find(order.begin(), order.end(), from) - order.begin());
-    const QString text = edSearch->text();
-    for (int step = 0; step < count; ++step) {
-        pos = forward ? (pos < 0 ? 0 : pos + 1) : (pos < 0 ? count - 1 : pos - 1);
-        if (pos < 0 || pos >= count)
-            return -1;
-        const int entry = order[size_t(pos)];
-        if (!m_model->IsVisible(entry))
-            continue;
-        if (checkedOnly ? m_model->IsChecked(entry)
-                        : m_model->RecordOf(entry).Name.contains(text, Qt::CaseInsensitive))
-            return entry;
-    }
-    return -1;
+    m_search->FocusEntry(entry);
 }
 
 void TFrameLinkFilterEditor::Search(const QString &text)
 {
-    {
-        const QSignalBlocker block(edSearch);
-        if (edSearch->text() != text)
-            edSearch->setText(text);
-    }
-    const std::vector<int> &order = m_model->TreeOrder();
-    if (text.isEmpty()) {
-        if (!order.empty())
-            FocusEntry(order.front());
-        return;
-    }
-    const int found = nextMatch(-1, true, false);
-    if (found >= 0) {
-        FocusEntry(found);
-        return;
-    }
-    const QSignalBlocker block(edSearch);
-    edSearch->setText(text.left(text.size() - 1));
-    edSearch->setCursorPosition(int(edSearch->text().size()));
+    m_search->Search(text);
 }
 
 bool TFrameLinkFilterEditor::FindNext(bool forward)
 {
-    int from = FocusedEntry();
-    if (from < 0 && !m_model->TreeOrder().empty())
-        from = m_model->TreeOrder().front();
-    const int found = nextMatch(from, forward, false);
-    if (found < 0) {
-        ShowInfo(QStringLiteral("Не найдено"));
-        return false;
-    }
-    FocusEntry(found);
-    return true;
+    return m_search->FindNext(forward);
 }
 
 bool TFrameLinkFilterEditor::FindChecked(bool forward)
 {
-    const int found = nextMatch(FocusedEntry(), forward, true);
-    if (found >= 0)
-        FocusEntry(found);
-    return found >= 0;
+    return m_search->FindChecked(forward);
 }
 
 void TFrameLinkFilterEditor::ToggleFocused(bool withChildren)

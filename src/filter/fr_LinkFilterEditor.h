@@ -10,6 +10,7 @@ class QLineEdit;
 class QToolButton;
 class QMenu;
 class QAction;
+class TLinkListSearch;
 namespace db {
 class Query;
 }
@@ -70,8 +71,7 @@ protected:
     TLinkListModel *m_model = nullptr;
 
 private:
-    int nextMatch(int from, bool forward, bool checkedOnly) const;
-
+    std::unique_ptr<TLinkListSearch> m_search;
     QString m_exists;
     db::Query *m_query = nullptr;
     std::unique_ptr<db::Query> m_ownQuery;

@@ -328,6 +328,18 @@ private slots:
         QCOMPARE(env.messages.texts().last(), QStringLiteral("Не найдено"));
     }
 
+    void emptySearchFocusesFirstShownEntry()
+    {
+        Env env;
+        TFrameLinkFilterEditor flat;
+        prepare(flat, false);
+        flat.Search(QStringLiteral("сон"));
+        QCOMPARE(flat.Model()->RecordOf(flat.FocusedEntry()).Name, QStringLiteral("Сонет"));
+        // The hidden deleted "Повесть" comes first by name: the first shown entry is taken.
+        flat.Search(QString());
+        QCOMPARE(flat.Model()->RecordOf(flat.FocusedEntry()).Name, QStringLiteral("Поэзия"));
+    }
+
     void quickFilterWaitsForItsTimer()
     {
         Env env;
