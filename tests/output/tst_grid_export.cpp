@@ -301,14 +301,17 @@ private slots:
         QFile csv(dir.filePath(QStringLiteral("grid.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
-        // The totals row as the program computed it, whatever its separators: digits only.
-        QString digits;
-        for (QChar c : lines.value(5))
-            if (c.isDigit())
-                digits += c;
-        QVERIFY2(digits.contains(QStringLiteral("132425")) &&
-                     digits.contains(QStringLiteral("90000")),
-                 qPrintable(lines.value(5)));
+        // The totals row as the program computed it: the sum of the prices and the average
+        // of the pages, in whatever number format the program writes them.
+        QList<double> totals;
+        for (QString field : lines.value(5).split(QLatin1Char(','))) {
+            field.remove(QLatin1Char('"')).remove(QLatin1Char(' ')).remove(QChar(0xa0));
+            bool number = false;
+            const double value = field.toDouble(&number);
+            if (number)
+                totals << value;
+        }
+        QVERIFY2(totals.contains(1324.25) && totals.contains(900.0), qPrintable(lines.value(5)));
     }
 };
 
