@@ -96,6 +96,8 @@ bool copyPages(sqlite3 *source, const QString &target, const BackupProgress &pro
             }
         }
         CheckCatalogueCopy(part);
+        // A copy holds what the catalogue holds (logins' password hashes too): its owner's only.
+        QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner);
         renameOver(part, target);
         done = true;
     } catch (...) {
