@@ -101,7 +101,7 @@ public:
         new TCatalogueBackup(main);
         auto *import = new QAction(QStringLiteral("Импорт..."), main);
         import->setObjectName(QStringLiteral("actImport"));
-        import->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+        import->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
         connect(import, &QAction::triggered, this, &HomeMainExtras::openImport);
         main->AddCatalogueAction(import);
 
