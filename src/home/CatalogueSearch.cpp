@@ -140,15 +140,6 @@ bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress
     return true;
 }
 
-void DropSearchIndex(db::Connection &connection)
-{
-    QString sql = QStringLiteral("DROP TABLE IF EXISTS _Search;\n");
-    for (const SearchSource &source : SearchSources())
-        for (const char *suffix : {"ai", "au", "ad"})
-            sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;\n").arg(triggerName(source, suffix));
-    connection.execute(sql);
-}
-
 namespace {
 
 const SearchSource *sourceOf(const QString &table)

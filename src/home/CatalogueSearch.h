@@ -28,8 +28,6 @@ bool HasSearchIndex(db::Connection &connection);
 // and the result is false). Database errors propagate, nothing kept.
 using SearchProgress = std::function<bool(qint64 done, qint64 total)>;
 bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress = {});
-// Drops the index and its triggers.
-void DropSearchIndex(db::Connection &connection);
 
 // Many rows added to one table in a transaction: the index keeps each statement's changes
 // as a segment of its own, so adding rows one by one through the triggers is slow. Between

@@ -7,6 +7,7 @@
 #include "home/CatalogueBackup.h"
 #include "home/RegisterHomeJournals.h"
 #include "home/f_Books.h"
+#include "platform/db/SqliteBackup.h"
 #include "platform/settings/RegistryStore.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_dm_home.h"
@@ -14,8 +15,11 @@
 #include "widgets/DatasetModel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestBackupActions : public QObject {
@@ -91,6 +95,47 @@ private slots:
                 QStringLiteral("Каталог восстановлен из копии.")));
         }
         hometest::unregisterMainWindowForms();
+    }
+
+    void automaticCopyIsWrittenOnceADayAndOldOnesGo()
+    {
+        hometest::Fixture f;
+        QTemporaryDir data;
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        RegisterDictionaryBrowsers();
+        RegisterHomeJournals();
+        TdmHome module;
+        {
+            TFormMain window;
+            auto *backup = window.findChild<TCatalogueBackup *>();
+            QVERIFY(backup);
+            const QString folder = TCatalogueBackup::AutomaticFolder();
+            QVERIFY(folder.startsWith(data.path()));
+            QVERIFY(QDir().mkpath(folder));
+            const QString base = QFileInfo(f.file.path()).completeBaseName();
+            const QDate today = QDate::currentDate();
+            auto copyOf = [&](const QDate &day) {
+                return QDir(folder).filePath(
+                    QStringLiteral("%1-%2.db").arg(base, day.toString(Qt::ISODate)));
+            };
+            for (int i = 1; i <= 8; ++i) {
+                QFile old(copyOf(today.addDays(-i)));
+                QVERIFY(old.open(QIODevice::WriteOnly));
+            }
+            backup->StartAutomaticCopy();
+            backup->WaitForAutomaticCopy();
+            QCoreApplication::processEvents(); // the worker's report
+            QVERIFY(f.messages.messages.isEmpty());
+            db::CheckCatalogueCopy(copyOf(today));
+            // Today's copy and the six newest older ones are kept.
+            QCOMPARE(QDir(folder).entryList({base + QStringLiteral("-*.db")}, QDir::Files).size(),
+                     7);
+            QVERIFY(!QFile::exists(copyOf(today.addDays(-7))));
+            QVERIFY(QFile::exists(copyOf(today.addDays(-6))));
+        }
+        hometest::unregisterMainWindowForms();
+        qputenv("XDG_DATA_HOME", oldData);
     }
 };
 LUMBREL_TEST(TestBackupActions)

@@ -4,6 +4,7 @@
 #include "MainWindowForms.h"
 #include "TestRunner.h"
 #include "browse/BrowseGrid.h"
+#include "dictionary/f_Browser.h"
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/CatalogueSearch.h"
 #include "home/Lending.h"
@@ -11,6 +12,7 @@
 #include "home/f_Books.h"
 #include "home/f_CatalogueSearch.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/ui/DialogRunner.h"
 #include "shell/f_PageControl.h"
 #include "shell/f_dm_home.h"
 #include "shell/f_main.h"
@@ -171,6 +173,18 @@ private slots:
                 qobject_cast<TFormBooks *>(TFormMainTemplate::pageForm(window.activePage()));
             QVERIFY(books);
             QCOMPARE(books->Grid()->currentId(), 3);
+
+            // A person opens in the people window, on that person.
+            qint64 shown = -1;
+            setDialogHandler([&shown](QDialog &dialog) {
+                if (auto *people = qobject_cast<TFormBrowser *>(&dialog))
+                    shown = people->CurrentId();
+                return int(QDialog::Rejected);
+            });
+            search->SearchBox()->setText(QStringLiteral("тверь"));
+            QTest::keyClick(search->SearchBox(), Qt::Key_Return);
+            setDialogHandler({});
+            QCOMPARE(shown, 2);
         }
         hometest::unregisterMainWindowForms();
     }
