@@ -1,6 +1,7 @@
 #include "PgDriver.h"
 
 #include "JetDate.h"
+#include "ParamValue.h"
 #include "RowStore.h"
 #include "SqlTokenizer.h"
 
@@ -149,63 +150,33 @@ public:
         if (index < 0 || index >= parameterCount())
             throw DbError(QStringLiteral("Нет параметра с номером %1").arg(index));
         const auto i = size_t(index);
-        m_nulls[i] = !value.isValid() || value.isNull();
+        const ParamValue p = paramValue(value);
+        m_nulls[i] = p.kind == ParamValue::Kind::Null;
         m_types[i] = 0;
         m_formats[i] = 0;
-        if (m_nulls[i])
-            return;
         // Numbers go with their type, text as an untyped literal the server reads in the
         // place it stands (an integer column takes '5', a text column takes it as text);
         // text that stands in several places is text, so that the places agree.
-        switch (value.typeId()) {
-        case QMetaType::Bool:
+        switch (p.kind) {
+        case ParamValue::Kind::Null:
+            break;
+        case ParamValue::Kind::Integer:
             m_types[i] = Int8Oid;
-            m_values[i] = value.toBool() ? "-1" : "0";
+            m_values[i] = QByteArray::number(p.integer);
             break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-            m_types[i] = Int8Oid;
-            m_values[i] = QByteArray::number(value.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
+        case ParamValue::Kind::Real:
             m_types[i] = Float8Oid;
-            m_values[i] = QByteArray::number(value.toDouble(), 'g', 17);
+            m_values[i] = QByteArray::number(p.real, 'g', 17);
             break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime: {
-            const bool valid = value.typeId() == QMetaType::QDate ? value.toDate().isValid()
-                                                                  : value.toDateTime().isValid();
-            m_nulls[i] = !valid;
-            m_types[i] = Float8Oid;
-            m_values[i] = QByteArray::number(value.typeId() == QMetaType::QDate
-                                                 ? toDayNumber(value.toDate())
-                                                 : toDayNumber(value.toDateTime()),
-                                             'g', 17);
-            break;
-        }
-        case QMetaType::QTime:
-            m_types[i] = Float8Oid;
-            m_values[i] =
-                QByteArray::number(value.toTime().msecsSinceStartOfDay() / 86400000.0, 'g', 17);
-            break;
-        case QMetaType::QByteArray:
+        case ParamValue::Kind::Bytes:
             m_types[i] = ByteaOid;
             m_formats[i] = 1;
-            m_values[i] = value.toByteArray();
+            m_values[i] = p.bytes;
             break;
-        default:
+        case ParamValue::Kind::Text:
             m_types[i] = m_uses.value(index) > 1 ? Oid(TextOid) : Oid(0);
-            m_values[i] = value.toString().toUtf8();
+            m_values[i] = p.bytes;
+            break;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "DbError.h"
 #include "JetDate.h"
 #include "Logins.h"
+#include "ParamValue.h"
 #include "PasswordHash.h"
 #include "RowStore.h"
 #include "SqliteFunctions.h"
@@ -46,59 +47,26 @@ public:
     void bind(int index, const QVariant &value) override
     {
         const int i = index + 1;
+        const ParamValue p = paramValue(value);
         int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
+        switch (p.kind) {
+        case ParamValue::Kind::Null:
             rc = sqlite3_bind_null(m_stmt, i);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(m_stmt, i, value.toBool() ? -1 : 0);
-                break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar:
-                rc = sqlite3_bind_int64(m_stmt, i, value.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, i, value.toDouble());
-                break;
-            case QMetaType::QDate: {
-                const QDate date = value.toDate();
-                rc = date.isValid() ? sqlite3_bind_double(m_stmt, i, toDayNumber(date))
-                                    : sqlite3_bind_null(m_stmt, i);
-                break;
-            }
-            case QMetaType::QDateTime: {
-                const QDateTime moment = value.toDateTime();
-                rc = moment.isValid() ? sqlite3_bind_double(m_stmt, i, toDayNumber(moment))
-                                      : sqlite3_bind_null(m_stmt, i);
-                break;
-            }
-            case QMetaType::QTime:
-                rc = sqlite3_bind_double(m_stmt, i,
-                                         value.toTime().msecsSinceStartOfDay() / 86400000.0);
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                rc = sqlite3_bind_blob64(m_stmt, i, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray utf8 = value.toString().toUtf8();
-                rc = sqlite3_bind_text64(m_stmt, i, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
-            }
-            }
+            break;
+        case ParamValue::Kind::Integer:
+            rc = sqlite3_bind_int64(m_stmt, i, p.integer);
+            break;
+        case ParamValue::Kind::Real:
+            rc = sqlite3_bind_double(m_stmt, i, p.real);
+            break;
+        case ParamValue::Kind::Bytes:
+            rc = sqlite3_bind_blob64(m_stmt, i, p.bytes.constData(), sqlite3_uint64(p.bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        case ParamValue::Kind::Text:
+            rc = sqlite3_bind_text64(m_stmt, i, p.bytes.constData(), sqlite3_uint64(p.bytes.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
         }
         if (rc != SQLITE_OK)
             throw DbError(engineMessage(m_db));
