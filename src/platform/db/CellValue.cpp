@@ -68,6 +68,14 @@ EditCell textCell(const QString &value)
     return e;
 }
 
+[[noreturn]] void refuse(const QVariant &value, const char *what)
+{
+    throw DbError(QStringLiteral("Значение \"%1\" не является %2")
+                      .arg(value.toString(), QString::fromUtf8(what)));
+}
+
+} // namespace
+
 bool isNumber(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -95,14 +103,6 @@ bool isWholeNumber(const QVariant &value)
     return isNumber(value) && value.typeId() != QMetaType::Double &&
            value.typeId() != QMetaType::Float;
 }
-
-[[noreturn]] void refuse(const QVariant &value, const char *what)
-{
-    throw DbError(QStringLiteral("Значение \"%1\" не является %2")
-                      .arg(value.toString(), QString::fromUtf8(what)));
-}
-
-} // namespace
 
 qint64 cellInteger(const CellView &cell)
 {

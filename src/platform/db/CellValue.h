@@ -21,6 +21,10 @@ struct EditCell {
 
 // Reads of a stored value as a field of the given type; Null reads as 0, "", false or the
 // zero date.
+// A number of any of Qt's integer or floating types; a whole number: an integer type.
+bool isNumber(const QVariant &value);
+bool isWholeNumber(const QVariant &value);
+
 QVariant cellVariant(const CellView &cell, FieldType type);
 qint64 cellInteger(const CellView &cell);
 double cellFloat(const CellView &cell, FieldType type);

@@ -1,5 +1,6 @@
 #include "ParamValue.h"
 
+#include "CellValue.h"
 #include "JetDate.h"
 
 #include <QDate>
@@ -13,24 +14,15 @@ ParamValue paramValue(const QVariant &value)
     ParamValue p;
     if (!value.isValid() || value.isNull())
         return p;
+    if (isWholeNumber(value)) {
+        p.kind = ParamValue::Kind::Integer;
+        p.integer = value.toLongLong();
+        return p;
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         p.kind = ParamValue::Kind::Integer;
         p.integer = value.toBool() ? -1 : 0;
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        p.kind = ParamValue::Kind::Integer;
-        p.integer = value.toLongLong();
         break;
     case QMetaType::Double:
     case QMetaType::Float:
