@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 
 #include <QHash>
+#include <memory>
 
 namespace home {
 
@@ -85,6 +86,17 @@ qint32 tableObjectId(db::Connection &connection, const QString &table)
     query.setParam(QStringLiteral("name"), table);
     query.open();
     return query.isEmpty() ? 0 : qint32(query.field(0).asInteger());
+}
+
+// The pictures attached to one row of a table, for `verb` ("select count(*)", "delete").
+std::unique_ptr<db::Query> picturesOf(db::Connection &connection, const QString &verb,
+                                      const TrashTable &table, qint64 id)
+{
+    auto query = std::make_unique<db::Query>(&connection);
+    query->setSql(verb + QStringLiteral(" from _Images where table_id = :table and line_id = :id"));
+    query->setParam(QStringLiteral("table"), tableObjectId(connection, table.table));
+    query->setParam(QStringLiteral("id"), id);
+    return query;
 }
 
 template <class Work> int inTransaction(db::Connection &connection, Work work)
@@ -243,13 +255,9 @@ QList<PurgeCount> PurgePlan(db::Connection &connection, const QList<TrashRow> &r
             order << caption;
         ++counts[caption];
         if (table.table != QLatin1String("_Images")) {
-            db::Query query(&connection);
-            query.setSql(QStringLiteral(
-                "select count(*) from _Images where table_id = :table and line_id = :id"));
-            query.setParam(QStringLiteral("table"), tableObjectId(connection, table.table));
-            query.setParam(QStringLiteral("id"), row.id);
-            query.open();
-            pictures += int(query.field(0).asInteger());
+            auto query = picturesOf(connection, QStringLiteral("select count(*)"), table, row.id);
+            query->open();
+            pictures += int(query->field(0).asInteger());
         }
     }
     QList<PurgeCount> plan;
@@ -275,18 +283,14 @@ QString PurgeQuestion(const QList<PurgeCount> &plan)
 
 int PurgeRows(db::Connection &connection, const QList<TrashRow> &rows)
 {
-    PurgePlan(connection, rows); // refuses rows still pointed at
     return inTransaction(connection, [&] {
+        // Checked inside the transaction, so nothing comes to point at a row meanwhile.
+        PurgePlan(connection, rows);
         int removed = 0;
         for (const TrashRow &row : rows) {
             const TrashTable &table = checkedTable(row.table);
             if (table.table != QLatin1String("_Images")) {
-                db::Query pictures(&connection);
-                pictures.setSql(QStringLiteral(
-                    "delete from _Images where table_id = :table and line_id = :id"));
-                pictures.setParam(QStringLiteral("table"), tableObjectId(connection, table.table));
-                pictures.setParam(QStringLiteral("id"), row.id);
-                pictures.execSql();
+                picturesOf(connection, QStringLiteral("delete"), table, row.id)->execSql();
             }
             db::Query query(&connection);
             query.setSql(
