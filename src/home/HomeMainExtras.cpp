@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -107,7 +108,8 @@ public:
 
         connect(&TLendingEvents::instance(), &TLendingEvents::changed, this,
                 &HomeMainExtras::updateCount);
-        updateCount();
+        // Counted once the window is up: start-up does not wait for it.
+        QTimer::singleShot(0, this, &HomeMainExtras::updateCount);
     }
 
 private:

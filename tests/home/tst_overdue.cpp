@@ -197,6 +197,8 @@ private slots:
             window.show();
             auto *count = window.findChild<QLabel *>(QStringLiteral("lbOverdue"));
             QVERIFY(count);
+            QCOMPARE(count->text(), QString()); // counted after start-up
+            QCoreApplication::processEvents();
             QCOMPARE(count->text(), QStringLiteral("Просрочено: 1"));
 
             // Taking the book back in its journal clears the count.
