@@ -48,7 +48,7 @@ void TFormTrash::Refresh()
 {
     m_dataset->chosen().Clear();
     showRows([](db::Query &query) { home::OpenTrash(query); },
-             {{"Journal", 150}, {"Caption", 360}, {"DateEdit", 130}, {"DeletedBy", 110}},
+             {{"Journal", 150}, {"Caption", 360}, {"DateEdit", 160}, {"DeletedBy", 110}},
              "Journal");
     statusBar()->showMessage(
         m_dataset->rowCount() == 0
