@@ -233,6 +233,8 @@ GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,
         return GiveOutcome::Cancelled;
     if (!LendItem(*connection, kind, itemId, *borrower, today ? today() : QDate::currentDate())) {
         ShowWarning(AlreadyGivenMessage());
+        // Another user may have lent it since the journal was read.
+        refreshCurrentRow(journal);
         return GiveOutcome::AlreadyOut;
     }
     refreshCurrentRow(journal);

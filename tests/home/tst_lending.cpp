@@ -70,6 +70,22 @@ private slots:
         QCOMPARE(GiveItem(KindAudio, 1, nullptr, picks(2)), GiveOutcome::Given);
     }
 
+    // Someone else lent the item after this journal read it: the refusal also shows who has it.
+    void refusalShowsTheHolderTheJournalDidNotKnow()
+    {
+        Fixture f;
+        auto books = f.journal(QStringLiteral("Книги"), 3);
+        db::Connection other;
+        other.setConnectionString(f.file.connectionString());
+        other.open();
+        QVERIFY(LendItem(other, KindBooks, 3, 2, kToday));
+        QCOMPARE(books->value(HolderField()).toString(), QString());
+        QCOMPARE(GiveItem(KindBooks, 3, books.get(), picks(1)), GiveOutcome::AlreadyOut);
+        QCOMPARE(f.messages.texts(), QStringList{AlreadyGivenMessage()});
+        QCOMPARE(books->value(QStringLiteral("id")).toInt(), 3);
+        QCOMPARE(books->value(HolderField()).toString(), QStringLiteral("Петрова"));
+    }
+
     void cancelledChoiceWritesNothing()
     {
         Fixture f;
