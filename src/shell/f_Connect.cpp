@@ -6,9 +6,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Logins.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCheckBox>
@@ -158,6 +160,22 @@ bool locateLogin(db::Query &query, const QString &login)
             return true;
     }
     return false;
+}
+
+// Where the password of a server login is kept: the server, database and login as the
+// provider reads them from the items. Empty for a file, or the operating-system user.
+QString keptPasswordKey(const QStringList &items)
+{
+    const db::ConnectionParams params = db::ConnectionParams::parse(items.join(QLatin1Char(';')));
+    if (params.value(Provider).compare(ServerProvider, Qt::CaseInsensitive) != 0 ||
+        params.value(QStringLiteral("Integrated Security"))
+                .compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QString login = params.value(UserIdKey);
+    if (login.isEmpty())
+        return {};
+    return serverPasswordKey(params.value(DataSource),
+                             params.value(QStringLiteral("Initial Catalog")), login);
 }
 
 bool shiftFromKeyboard()
@@ -362,6 +380,9 @@ bool TFConnect::ConnectAndIdentify()
             if (error.kind() != db::DbErrorKind::LoginRefused) {
                 m_startFailed = true;
                 m_startFailure = error.message();
+            } else if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
+                // A kept password the server refuses is of no more use.
+                secretStore().remove(key);
             }
         } catch (const std::exception &error) {
             m_startFailed = true;
@@ -397,10 +418,16 @@ bool TFConnect::CompleteStart()
             return false;
         }
     }
-    // A server password never reaches the settings file: the next start asks for it.
+    // A server password never reaches the settings file: it is kept in the desktop's keyring
+    // when there is one, else the next start asks for it.
     if (isPostgres()) {
         ConnectionParams kept;
         kept.ParseConnectionString(m_params.ConnectionText);
+        const QString key = keptPasswordKey(kept.Params);
+        const QString password =
+            db::ConnectionParams::parse(m_params.ConnectionText).value(Password);
+        if (!key.isEmpty() && !password.isEmpty())
+            secretStore().write(key, password);
         kept.Params.removeIf([](const QString &item) {
             return db::isItemOfKey(item, Password, Qt::CaseInsensitive);
         });
@@ -507,6 +534,13 @@ bool TFConnect::PromptLogin()
 {
     if (TrimText(m_params.ConnectionText).isEmpty())
         return false;
+    // A server login's password comes from the keyring when it was kept there.
+    if (!m_params.HasParam(Password)) {
+        if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
+            if (const std::optional<QString> kept = secretStore().read(key))
+                m_params.SetParam(Password, *kept);
+        }
+    }
     if (m_params.HasParam(Password)) {
         if (ConnectAndStart())
             return true;
