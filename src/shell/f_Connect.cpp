@@ -35,6 +35,7 @@ const QString Password = QStringLiteral("Password");
 const QString UserIdKey = QStringLiteral("User ID");
 const QString DataSource = QStringLiteral("Data Source");
 const QString Provider = QStringLiteral("Provider");
+const QString EncryptionKey = QStringLiteral("Use Encryption for Data");
 const QString SQLiteProvider = QStringLiteral("SQLite");
 const QString ServerProvider = QStringLiteral("PostgreSQL");
 const QString Crlf = QStringLiteral("\r\n");
@@ -646,6 +647,9 @@ int TFConnect::ChooseUser(int currentId)
 // login and its password. Without either, OK logs into a file as in the file layout.
 void TFConnect::useServerFields()
 {
+    // A connection string that requires encryption keeps requiring it.
+    const QString encryption =
+        db::ConnectionParams::parse(m_params.Params.join(QLatin1Char(';'))).value(EncryptionKey);
     m_params.ParseConnectionString(QString());
     m_params.SetParam(Provider, ServerProvider);
     m_params.SetParam(DataSource, TrimText(cbServerName->currentText()));
@@ -654,8 +658,16 @@ void TFConnect::useServerFields()
         m_params.SetParam(QStringLiteral("Integrated Security"), QStringLiteral("SSPI"));
     } else {
         m_params.SetParam(UserIdKey, TrimText(edLogin->text()));
-        m_params.SetParam(Password, TrimText(edSQLPassword->text()));
+        QString password = TrimText(edSQLPassword->text());
+        // No password typed: the one kept for this server, database and login, if any.
+        if (password.isEmpty()) {
+            if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty())
+                password = secretStore().read(key).value_or(QString());
+        }
+        m_params.SetParam(Password, password);
     }
+    if (!encryption.isEmpty())
+        m_params.SetParam(EncryptionKey, encryption);
 }
 
 void TFConnect::btnOKClick()

@@ -2,6 +2,7 @@
 // by it, and the server password is kept in the keyring only, never in the settings file.
 #include "PgCluster.h"
 #include "RecordingMessages.h"
+#include "TestDatabase.h"
 #include "TestRunner.h"
 #include "home/Lending.h"
 #include "platform/db/Connection.h"
@@ -286,6 +287,74 @@ private slots:
         QVERIFY(messages.messages.first().text.startsWith(
             QStringLiteral("Нет соединения с базой данных\n")));
         QCOMPARE(keyring.secrets.value(key), QStringLiteral("kept"));
+    }
+
+    // The dialog's server layout: no password typed takes the one kept for the server,
+    // database and login; a connection string that required encryption still does.
+    void dialogKeepsWhatItDoesNotShow_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("required");
+        QTest::newRow("kept password") << false << false;
+        QTest::newRow("typed password, encryption required") << true << true;
+    }
+    void dialogKeepsWhatItDoesNotShow()
+    {
+        QFETCH(bool, typed);
+        QFETCH(bool, required);
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("petr_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw' IN ROLE lumbrel_users").arg(role));
+        {
+            PgDatabase database(cluster, true);
+            database.connect()->execute(
+                QStringLiteral(
+                    "insert into _users (id, Login, IsAdmin, Del) values (14, '%1', 0, 0)")
+                    .arg(role));
+            if (required &&
+                testsupport::scalar(*database.connect(), QStringLiteral("show ssl")).toString() !=
+                    QLatin1String("on"))
+                QSKIP("the test cluster offers no TLS (no openssl to make its certificate)");
+            const QString server = QStringLiteral("127.0.0.1:") + cluster->port();
+            KeptSecrets keyring;
+            if (!typed)
+                keyring.secrets.insert(serverPasswordKey(server, database.name(), role),
+                                       QStringLiteral("pw"));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            answers.then([&](QDialog &dialog) {
+                dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"))
+                    ->setCurrentText(server);
+                dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))
+                    ->setCurrentText(database.name());
+                dialog.findChild<QRadioButton *>(QStringLiteral("rbSQLServer"))->setChecked(true);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(role);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                    ->setText(typed ? QStringLiteral("pw") : QString());
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            // A command line another login cannot open brings the server layout.
+            QString failing = cluster->tcpConnectionString(
+                database.name(), QStringLiteral("nobody"), QStringLiteral("x"));
+            if (required)
+                failing += QStringLiteral("Use Encryption for Data=True;");
+            db::Connection connection;
+            QVERIFY(ResolveConnection(connection, options({failing})));
+            QCOMPARE(ConnectInfo.UserId, 14);
+            const bool encrypted =
+                testsupport::scalar(connection, QStringLiteral("select ssl from pg_stat_ssl where "
+                                                               "pid = pg_backend_pid()"))
+                    .toInt() != 0;
+            QCOMPARE(encrypted, required);
+            QCOMPARE(storedText().contains(QStringLiteral("Use Encryption for Data=True")),
+                     required);
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
     }
 
     // Shift with OK offers the users the server's _GetUsers() gives the login: everyone to an
