@@ -384,6 +384,7 @@ bool TFConnect::ConnectAndIdentify()
             } else if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
                 // A kept password the server refuses is of no more use.
                 secretStore().remove(key);
+                m_keyringRead = {};
             }
         } catch (const std::exception &error) {
             m_startFailed = true;
@@ -427,7 +428,9 @@ bool TFConnect::CompleteStart()
         const QString key = keptPasswordKey(kept.Params);
         const QString password =
             db::ConnectionParams::parse(m_params.ConnectionText).value(Password);
-        if (!key.isEmpty() && !password.isEmpty())
+        // Written only when it changed: a keyring may ask the user before each write.
+        if (!key.isEmpty() && !password.isEmpty() &&
+            (key != m_keyringRead.first || password != m_keyringRead.second))
             secretStore().write(key, password);
         kept.Params.removeIf([](const QString &item) {
             return db::isItemOfKey(item, Password, Qt::CaseInsensitive);
@@ -538,8 +541,10 @@ bool TFConnect::PromptLogin()
     // A server login's password comes from the keyring when it was kept there.
     if (!m_params.HasParam(Password)) {
         if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
-            if (const std::optional<QString> kept = secretStore().read(key))
+            if (const std::optional<QString> kept = secretStore().read(key)) {
                 m_params.SetParam(Password, *kept);
+                m_keyringRead = {key, *kept};
+            }
         }
     }
     if (m_params.HasParam(Password)) {
@@ -661,8 +666,10 @@ void TFConnect::useServerFields()
         QString password = TrimText(edSQLPassword->text());
         // No password typed: the one kept for this server, database and login, if any.
         if (password.isEmpty()) {
-            if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty())
+            if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
                 password = secretStore().read(key).value_or(QString());
+                m_keyringRead = {key, password};
+            }
         }
         m_params.SetParam(Password, password);
     }

@@ -32,6 +32,12 @@ namespace {
 struct KeptSecrets : MemorySecretStore {
     KeptSecrets() { installSecretStore(this); }
     ~KeptSecrets() override { installSecretStore(nullptr); }
+    bool write(const QString &key, const QString &secret) override
+    {
+        ++writes;
+        return MemorySecretStore::write(key, secret);
+    }
+    int writes = 0;
 };
 
 // Files of the settings folder and the program folder that hold the text, as written.
@@ -229,6 +235,7 @@ private slots:
                 QVERIFY(answers.seen.isEmpty());
                 QVERIFY(messages.messages.isEmpty());
                 QCOMPARE(ConnectInfo.UserId, 12);
+                QCOMPARE(keyring.writes, 1); // not written again unchanged
                 second.close();
                 ConnectInfo.Connection = nullptr;
             }
