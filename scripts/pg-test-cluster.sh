@@ -88,6 +88,16 @@ if ! as_owner "$bindir/initdb" -D "$folder/data" -U "$user" --pwfile="$folder/pw
   exit 1
 fi
 rm -f "$folder/pwfile"
+# TLS on offer when openssl can make a self-signed certificate (the TLS tests skip otherwise).
+ssl_opts=""
+if command -v openssl >/dev/null &&
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj /CN=localhost -keyout "$folder/data/server.key" -out "$folder/data/server.crt" \
+    >/dev/null 2>&1; then
+  chmod 600 "$folder/data/server.key"
+  if [ "$(id -u)" = 0 ]; then chown nobody "$folder/data/server.key" "$folder/data/server.crt"; fi
+  ssl_opts=" -c ssl=on"
+fi
 cat >"$folder/data/pg_hba.conf" <<EOF
 local all all peer
 host all all 127.0.0.1/32 scram-sha-256
@@ -98,6 +108,7 @@ for attempt in 1 2 3 4 5 6 7 8; do
   port=$((20000 + (RANDOM * 32768 + RANDOM) % 40000))
   opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder"
   opts+=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=50"
+  opts+="$ssl_opts"
   if as_owner "$bindir/pg_ctl" -D "$folder/data" -l "$log" -o "$opts" -w -t 60 start >/dev/null 2>&1; then
     started=1
     break

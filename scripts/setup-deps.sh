@@ -6,7 +6,7 @@ pkgs=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6 qt6-charts-dev qt6-datavisualization-dev libgl-dev
   libsqlite3-dev sqlite3 libsodium-dev libpq-dev libxlsxwriter-dev libzip-dev
-  qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n postgresql
+  qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n postgresql qtkeychain-qt6-dev
   "$@"
 )
 missing=()

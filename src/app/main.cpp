@@ -3,6 +3,7 @@
 #include "dictionary/f_BrowserRegistration.h"
 #include "home/CatalogueBackup.h"
 #include "home/RegisterHomeJournals.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/WidgetMessages.h"
@@ -24,6 +25,8 @@ int main(int argc, char **argv)
     InstallQtTranslations(app, russian);
     WidgetMessages messages;
     installMessages(&messages);
+    KeyringSecretStore keyring;
+    installSecretStore(&keyring);
     InstallStartProbe(app);
 
     RegisterDefaultJournals();
@@ -41,6 +44,7 @@ int main(int argc, char **argv)
     };
     hooks.userId = [] { return ConnectInfo.UserId; };
     const int result = RunApplication(app, hooks);
+    installSecretStore(nullptr);
     installMessages(nullptr);
     return result;
 }

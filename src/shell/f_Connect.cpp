@@ -6,9 +6,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/ConnectionString.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Driver.h"
 #include "platform/db/Logins.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/ui/DialogRunner.h"
 
 #include <QCheckBox>
@@ -33,6 +35,7 @@ const QString Password = QStringLiteral("Password");
 const QString UserIdKey = QStringLiteral("User ID");
 const QString DataSource = QStringLiteral("Data Source");
 const QString Provider = QStringLiteral("Provider");
+const QString EncryptionKey = QStringLiteral("Use Encryption for Data");
 const QString SQLiteProvider = QStringLiteral("SQLite");
 const QString ServerProvider = QStringLiteral("PostgreSQL");
 const QString Crlf = QStringLiteral("\r\n");
@@ -158,6 +161,22 @@ bool locateLogin(db::Query &query, const QString &login)
             return true;
     }
     return false;
+}
+
+// Where the password of a server login is kept: the server, database and login as the
+// provider reads them from the items. Empty for a file, or the operating-system user.
+QString keptPasswordKey(const QStringList &items)
+{
+    const db::ConnectionParams params = db::ConnectionParams::parse(items.join(QLatin1Char(';')));
+    if (params.value(Provider).compare(ServerProvider, Qt::CaseInsensitive) != 0 ||
+        params.value(QStringLiteral("Integrated Security"))
+                .compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0)
+        return {};
+    const QString login = params.value(UserIdKey);
+    if (login.isEmpty())
+        return {};
+    return serverPasswordKey(params.value(DataSource),
+                             params.value(QStringLiteral("Initial Catalog")), login);
 }
 
 bool shiftFromKeyboard()
@@ -362,6 +381,10 @@ bool TFConnect::ConnectAndIdentify()
             if (error.kind() != db::DbErrorKind::LoginRefused) {
                 m_startFailed = true;
                 m_startFailure = error.message();
+            } else if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
+                // A kept password the server refuses is of no more use.
+                secretStore().remove(key);
+                m_keyringRead = {};
             }
         } catch (const std::exception &error) {
             m_startFailed = true;
@@ -397,10 +420,18 @@ bool TFConnect::CompleteStart()
             return false;
         }
     }
-    // A server password never reaches the settings file: the next start asks for it.
+    // A server password never reaches the settings file: it is kept in the desktop's keyring
+    // when there is one, else the next start asks for it.
     if (isPostgres()) {
         ConnectionParams kept;
         kept.ParseConnectionString(m_params.ConnectionText);
+        const QString key = keptPasswordKey(kept.Params);
+        const QString password =
+            db::ConnectionParams::parse(m_params.ConnectionText).value(Password);
+        // Written only when it changed: a keyring may ask the user before each write.
+        if (!key.isEmpty() && !password.isEmpty() &&
+            (key != m_keyringRead.first || password != m_keyringRead.second))
+            secretStore().write(key, password);
         kept.Params.removeIf([](const QString &item) {
             return db::isItemOfKey(item, Password, Qt::CaseInsensitive);
         });
@@ -507,6 +538,15 @@ bool TFConnect::PromptLogin()
 {
     if (TrimText(m_params.ConnectionText).isEmpty())
         return false;
+    // A server login's password comes from the keyring when it was kept there.
+    if (!m_params.HasParam(Password)) {
+        if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
+            if (const std::optional<QString> kept = secretStore().read(key)) {
+                m_params.SetParam(Password, *kept);
+                m_keyringRead = {key, *kept};
+            }
+        }
+    }
     if (m_params.HasParam(Password)) {
         if (ConnectAndStart())
             return true;
@@ -612,6 +652,9 @@ int TFConnect::ChooseUser(int currentId)
 // login and its password. Without either, OK logs into a file as in the file layout.
 void TFConnect::useServerFields()
 {
+    // A connection string that requires encryption keeps requiring it.
+    const QString encryption =
+        db::ConnectionParams::parse(m_params.Params.join(QLatin1Char(';'))).value(EncryptionKey);
     m_params.ParseConnectionString(QString());
     m_params.SetParam(Provider, ServerProvider);
     m_params.SetParam(DataSource, TrimText(cbServerName->currentText()));
@@ -620,8 +663,18 @@ void TFConnect::useServerFields()
         m_params.SetParam(QStringLiteral("Integrated Security"), QStringLiteral("SSPI"));
     } else {
         m_params.SetParam(UserIdKey, TrimText(edLogin->text()));
-        m_params.SetParam(Password, TrimText(edSQLPassword->text()));
+        QString password = TrimText(edSQLPassword->text());
+        // No password typed: the one kept for this server, database and login, if any.
+        if (password.isEmpty()) {
+            if (const QString key = keptPasswordKey(m_params.Params); !key.isEmpty()) {
+                password = secretStore().read(key).value_or(QString());
+                m_keyringRead = {key, password};
+            }
+        }
+        m_params.SetParam(Password, password);
     }
+    if (!encryption.isEmpty())
+        m_params.SetParam(EncryptionKey, encryption);
 }
 
 void TFConnect::btnOKClick()

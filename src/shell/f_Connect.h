@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -115,6 +116,7 @@ private:
     std::function<void()> m_completeStart;
     bool m_startFailed = false;
     QString m_startFailure;
+    std::pair<QString, QString> m_keyringRead; // the key and password last read from the keyring
 
     QFrame *m_serverPanel = nullptr;
     QFrame *m_filePanel = nullptr;

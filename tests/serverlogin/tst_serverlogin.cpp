@@ -1,12 +1,15 @@
 // Start-up on a server catalogue: the server checks the login, the catalogue's user is found
-// by it, and the server password is never kept.
+// by it, and the server password is kept in the keyring only, never in the settings file.
 #include "PgCluster.h"
 #include "RecordingMessages.h"
+#include "TestDatabase.h"
 #include "TestRunner.h"
 #include "home/Lending.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/secrets/SecretStore.h"
 #include "shell/ConnectInfo.h"
+#include "shell/StoredConnection.h"
 #include "shell/f_Connect.h"
 #include "tst_connect_fixture.h"
 
@@ -15,12 +18,44 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 using namespace connecttest;
 using testsupport::PgDatabase;
+
+namespace {
+
+// An in-memory keyring for the span of a test.
+struct KeptSecrets : MemorySecretStore {
+    KeptSecrets() { installSecretStore(this); }
+    ~KeptSecrets() override { installSecretStore(nullptr); }
+    bool write(const QString &key, const QString &secret) override
+    {
+        ++writes;
+        return MemorySecretStore::write(key, secret);
+    }
+    int writes = 0;
+};
+
+// Files of the settings folder and the program folder that hold the text, as written.
+QStringList filesHolding(const QString &text, const QStringList &folders)
+{
+    QStringList found;
+    for (const QString &folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (fileBytes(path).contains(text.toUtf8()))
+                found << path;
+        }
+    }
+    return found;
+}
+
+} // namespace
 
 class TestServerLogin : public QObject {
     Q_OBJECT
@@ -50,6 +85,7 @@ private slots:
     {
         QFETCH(bool, integrated);
         LUMBREL_REQUIRE_PG(cluster);
+        KeptSecrets keyring;
         const QString role =
             QStringLiteral("anna_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
         cluster->admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'секрет;1' IN ROLE "
@@ -79,6 +115,17 @@ private slots:
             QVERIFY2(!stored.contains(QStringLiteral("Password"), Qt::CaseInsensitive),
                      qPrintable(stored));
             QVERIFY(!stored.contains(QStringLiteral("секрет")));
+            // The password is in the keyring, under the server, database and login; the
+            // operating-system user has none to keep.
+            QHash<QString, QString> kept;
+            if (!integrated)
+                kept.insert(serverPasswordKey(QStringLiteral("127.0.0.1:") + cluster->port(),
+                                              database.name(), role),
+                            QStringLiteral("секрет;1"));
+            QCOMPARE(keyring.secrets, kept);
+            const QStringList holding = filesHolding(
+                QStringLiteral("секрет"), {qEnvironmentVariable("XDG_CONFIG_HOME"), m_dir.path()});
+            QVERIFY2(holding.isEmpty(), qPrintable(holding.join(' ')));
             connection.close();
             ConnectInfo.Connection = nullptr;
         }
@@ -149,6 +196,172 @@ private slots:
         QCOMPARE(ConnectInfo.UserId, 9);
         connection.close();
         ConnectInfo.Connection = nullptr;
+    }
+
+    // With a keyring the next start takes the kept password and shows no dialog; once the
+    // server refuses it, it is forgotten, the dialog asks, and the new one is kept.
+    void keptPasswordOpensTheNextStart()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("ivan_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'first' IN ROLE "
+                                      "lumbrel_users")
+                           .arg(role));
+        {
+            PgDatabase database(cluster, true);
+            database.connect()->execute(
+                QStringLiteral(
+                    "insert into _users (id, Login, IsAdmin, Del) values (12, '%1', 0, 0)")
+                    .arg(role));
+            const QString key = serverPasswordKey(QStringLiteral("127.0.0.1:") + cluster->port(),
+                                                  database.name(), role);
+            KeptSecrets keyring;
+            {
+                testsupport::RecordingMessages messages;
+                db::Connection first;
+                QVERIFY(ResolveConnection(
+                    first, options({cluster->tcpConnectionString(database.name(), role,
+                                                                 QStringLiteral("first"))})));
+                first.close();
+                ConnectInfo.Connection = nullptr;
+            }
+            QCOMPARE(keyring.secrets.value(key), QStringLiteral("first"));
+            {
+                testsupport::RecordingMessages messages;
+                Answerer answers;
+                db::Connection second;
+                QVERIFY(ResolveConnection(second, options({})));
+                QVERIFY(answers.seen.isEmpty());
+                QVERIFY(messages.messages.isEmpty());
+                QCOMPARE(ConnectInfo.UserId, 12);
+                QCOMPARE(keyring.writes, 1); // not written again unchanged
+                second.close();
+                ConnectInfo.Connection = nullptr;
+            }
+
+            cluster->admin(QStringLiteral("ALTER ROLE %1 PASSWORD 'second'").arg(role));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            bool forgottenWhenAsked = false;
+            QString shownLogin;
+            answers.then([&](QDialog &dialog) {
+                forgottenWhenAsked = !keyring.secrets.contains(key);
+                shownLogin = dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->text();
+                dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                    ->setText(QStringLiteral("second"));
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            db::Connection third;
+            QVERIFY(ResolveConnection(third, options({})));
+            QCOMPARE(answers.seen, QStringList{QStringLiteral("FConnect")});
+            QVERIFY(forgottenWhenAsked);
+            QCOMPARE(shownLogin, role);
+            QVERIFY(messages.messages.isEmpty()); // a refused kept password is no failure
+            QCOMPARE(ConnectInfo.UserId, 12);
+            QCOMPARE(keyring.secrets.value(key), QStringLiteral("second"));
+            QVERIFY(filesHolding(QStringLiteral("second"),
+                                 {qEnvironmentVariable("XDG_CONFIG_HOME"), m_dir.path()})
+                        .isEmpty());
+            third.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
+    }
+
+    // A server that cannot be reached has refused nothing: the kept password stays.
+    void unreachableServerKeepsThePassword()
+    {
+        const QString server = m_dir.filePath(QStringLiteral("no-server-here"));
+        QVERIFY(storedconnection::storeValue(
+            QStringLiteral("Provider=PostgreSQL;Data Source=%1;Initial Catalog=cat;User ID=anna;")
+                .arg(server)));
+        KeptSecrets keyring;
+        const QString key =
+            serverPasswordKey(server, QStringLiteral("cat"), QStringLiteral("anna"));
+        keyring.secrets.insert(key, QStringLiteral("kept"));
+        testsupport::RecordingMessages messages;
+        Answerer answers;
+        answers.then([](QDialog &dialog) {
+            dialog.reject();
+            return dialog.result();
+        });
+        db::Connection connection;
+        QVERIFY(!ResolveConnection(connection, options({})));
+        QCOMPARE(answers.seen, QStringList{QStringLiteral("FConnect")});
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.messages.first().text.startsWith(
+            QStringLiteral("Нет соединения с базой данных\n")));
+        QCOMPARE(keyring.secrets.value(key), QStringLiteral("kept"));
+    }
+
+    // The dialog's server layout: no password typed takes the one kept for the server,
+    // database and login; a connection string that required encryption still does.
+    void dialogKeepsWhatItDoesNotShow_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<bool>("required");
+        QTest::newRow("kept password") << false << false;
+        QTest::newRow("typed password, encryption required") << true << true;
+    }
+    void dialogKeepsWhatItDoesNotShow()
+    {
+        QFETCH(bool, typed);
+        QFETCH(bool, required);
+        LUMBREL_REQUIRE_PG(cluster);
+        const QString role =
+            QStringLiteral("petr_") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+        cluster->admin(
+            QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw' IN ROLE lumbrel_users").arg(role));
+        {
+            PgDatabase database(cluster, true);
+            database.connect()->execute(
+                QStringLiteral(
+                    "insert into _users (id, Login, IsAdmin, Del) values (14, '%1', 0, 0)")
+                    .arg(role));
+            if (required &&
+                testsupport::scalar(*database.connect(), QStringLiteral("show ssl")).toString() !=
+                    QLatin1String("on"))
+                QSKIP("the test cluster offers no TLS (no openssl to make its certificate)");
+            const QString server = QStringLiteral("127.0.0.1:") + cluster->port();
+            KeptSecrets keyring;
+            if (!typed)
+                keyring.secrets.insert(serverPasswordKey(server, database.name(), role),
+                                       QStringLiteral("pw"));
+            testsupport::RecordingMessages messages;
+            Answerer answers;
+            answers.then([&](QDialog &dialog) {
+                dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"))
+                    ->setCurrentText(server);
+                dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))
+                    ->setCurrentText(database.name());
+                dialog.findChild<QRadioButton *>(QStringLiteral("rbSQLServer"))->setChecked(true);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->setText(role);
+                dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))
+                    ->setText(typed ? QStringLiteral("pw") : QString());
+                dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))->click();
+                return dialog.result();
+            });
+            // A command line another login cannot open brings the server layout.
+            QString failing = cluster->tcpConnectionString(
+                database.name(), QStringLiteral("nobody"), QStringLiteral("x"));
+            if (required)
+                failing += QStringLiteral("Use Encryption for Data=True;");
+            db::Connection connection;
+            QVERIFY(ResolveConnection(connection, options({failing})));
+            QCOMPARE(ConnectInfo.UserId, 14);
+            const bool encrypted =
+                testsupport::scalar(connection, QStringLiteral("select ssl from pg_stat_ssl where "
+                                                               "pid = pg_backend_pid()"))
+                    .toInt() != 0;
+            QCOMPARE(encrypted, required);
+            QCOMPARE(storedText().contains(QStringLiteral("Use Encryption for Data=True")),
+                     required);
+            connection.close();
+            ConnectInfo.Connection = nullptr;
+        }
+        cluster->admin(QStringLiteral("DROP ROLE ") + role);
     }
 
     // Shift with OK offers the users the server's _GetUsers() gives the login: everyone to an

@@ -2,6 +2,7 @@
 
 #include "JetDate.h"
 #include "ParamValue.h"
+#include "PgConnInfo.h"
 #include "RowStore.h"
 #include "SqlTokenizer.h"
 
@@ -334,38 +335,6 @@ private:
     std::vector<Oid> m_types_; // of the result's columns
 };
 
-// "host", "host:port", "[v6]:port", "/socket/folder", "/socket/folder:port".
-void splitDataSource(const QString &source, QString &host, QString &port)
-{
-    host = source.trimmed();
-    port.clear();
-    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return;
-    const QString tail = host.mid(colon + 1);
-    bool numeric = !tail.isEmpty();
-    for (const QChar c : tail)
-        numeric = numeric && c.isDigit();
-    if (host.startsWith(QLatin1Char('[')) && host.indexOf(QLatin1Char(']')) > colon)
-        return; // a bare IPv6 address
-    if (!numeric)
-        return;
-    if (host.count(QLatin1Char(':')) > 1 && !host.startsWith(QLatin1Char('[')) &&
-        !host.startsWith(QLatin1Char('/')))
-        return; // an IPv6 address without brackets
-    port = tail;
-    host = host.left(colon);
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
-}
-
-bool isLocal(const QString &host)
-{
-    return host.isEmpty() || host.startsWith(QLatin1Char('/')) ||
-           host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
-           host == QLatin1String("::1");
-}
-
 } // namespace
 
 PgStatementText nextPgStatement(const QByteArray &utf8, int &offset)
@@ -558,37 +527,11 @@ void PgDriver::exec(const char *sql)
 void PgDriver::open(const ConnectionParams &params)
 {
     close();
-    QString host, port;
-    splitDataSource(params.value(QStringLiteral("Data Source")), host, port);
-    const bool integrated = params.value(QStringLiteral("Integrated Security"))
-                                .compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0;
-    QString database = params.value(QStringLiteral("Initial Catalog"));
-    if (database.isEmpty())
-        database = QStringLiteral("postgres");
-
-    QList<QByteArray> keys, values;
-    auto add = [&](const char *key, const QString &value) {
-        if (!value.isEmpty()) {
-            keys << QByteArray(key);
-            values << value.toUtf8();
-        }
-    };
-    add("host", host);
-    add("port", port);
-    add("dbname", database);
-    if (!integrated) {
-        add("user", params.value(QStringLiteral("User ID")));
-        add("password", params.value(QStringLiteral("Password")));
-    }
-    // Another host is asked for TLS when it offers it; the local socket needs none.
-    add("sslmode", isLocal(host) ? QStringLiteral("disable") : QStringLiteral("prefer"));
-    add("connect_timeout", QStringLiteral("10"));
-    add("application_name", QStringLiteral("Lumbrel"));
-    add("client_encoding", QStringLiteral("UTF8"));
+    const PgKeywords keywords = pgConnectionKeywords(params);
     std::vector<const char *> k, v;
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        k.push_back(keys[i].constData());
-        v.push_back(values[i].constData());
+    for (const auto &[key, value] : keywords) {
+        k.push_back(key.constData());
+        v.push_back(value.constData());
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
