@@ -554,8 +554,19 @@ bool TFConnect::PromptLogin()
             ShowNoConnection();
     }
     // A server catalogue is asked for in the server layout (its password is never stored).
-    if (m_params.GetParam(Provider).compare(ServerProvider, Qt::CaseInsensitive) == 0)
+    if (IsServerConnection())
         SetLayout(ServerLayout);
+    ShowParams();
+    return runDialog(*this) == QDialog::Accepted;
+}
+
+bool TFConnect::IsServerConnection() const
+{
+    return m_params.GetParam(Provider).compare(ServerProvider, Qt::CaseInsensitive) == 0;
+}
+
+void TFConnect::ShowParams()
+{
     if (m_layout == ServerLayout) {
         cbServerName->setCurrentText(m_params.GetParam(DataSource));
         cbBases->setCurrentText(m_params.GetParam(QStringLiteral("Initial Catalog")));
@@ -567,7 +578,6 @@ bool TFConnect::PromptLogin()
     } else {
         edLogin1->setText(m_params.GetParam(UserIdKey));
     }
-    return runDialog(*this) == QDialog::Accepted;
 }
 
 void TFConnect::ListServerDatabases()
@@ -738,6 +748,9 @@ bool ResolveConnection(db::Connection &connection, const ConnectOptions &options
         if (!connected) {
             dialog.ShowNoConnection();
             dialog.SetLayout(TFConnect::ServerLayout);
+            // A server string that failed shows what was given, so only the wrong part is retyped.
+            if (dialog.IsServerConnection())
+                dialog.ShowParams();
             connected = runDialog(dialog) == QDialog::Accepted;
         }
         if (connected)

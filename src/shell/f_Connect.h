@@ -56,6 +56,10 @@ public:
     int Layout() const { return m_layout; }
 
     bool PromptLogin();
+    // Whether the parsed connection is a server's; ShowParams fills the current layout's
+    // fields from it (never the password).
+    bool IsServerConnection() const;
+    void ShowParams();
     // Opens the connection when it is not open and identifies the user. False when it did
     // not open, or when identifying or bringing the catalogue up to date failed: then the
     // connection is closed again and StartFailure() tells why.

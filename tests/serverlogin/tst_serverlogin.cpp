@@ -138,9 +138,16 @@ private slots:
         PgDatabase database(cluster, true);
         testsupport::RecordingMessages messages;
         Answerer answers;
-        // The dialog after the failed command line, then the empty one of the last source.
+        // The dialog after the failed command line shows what it was given (no password), then
+        // the empty one of the last source.
+        QStringList shown;
         for (int i = 0; i < 2; ++i)
-            answers.then([](QDialog &dialog) {
+            answers.then([&](QDialog &dialog) {
+                shown
+                    << dialog.findChild<QComboBox *>(QStringLiteral("cbServerName"))->currentText()
+                    << dialog.findChild<QComboBox *>(QStringLiteral("cbBases"))->currentText()
+                    << dialog.findChild<QLineEdit *>(QStringLiteral("edLogin"))->text()
+                    << dialog.findChild<QLineEdit *>(QStringLiteral("edSQLPassword"))->text();
                 dialog.reject();
                 return dialog.result();
             });
@@ -153,6 +160,8 @@ private slots:
                  QStringList({QStringLiteral("FConnect"), QStringLiteral("FConnect")}));
         QVERIFY(!messages.messages.isEmpty());
         QVERIFY(storedText().isEmpty());
+        QCOMPARE(shown.mid(0, 4), QStringList({QStringLiteral("127.0.0.1:") + cluster->port(),
+                                               database.name(), cluster->user(), QString()}));
     }
 
     // The next start finds the server string without its password and asks for it in the
