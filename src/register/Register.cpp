@@ -10,6 +10,7 @@
 #include "rights/RightConstraints.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -129,6 +130,26 @@ void TRegister::loadRegisterRow(const QString &caption, bool &found)
     found = true;
 }
 
+namespace {
+
+// The catalogue's statements name no order: the rows are taken by their key, as the file
+// gives them, so that the aliases (Table_n) are the same on every engine.
+QList<int> rowsInOrder(db::Query &query, const QString &keyField)
+{
+    QList<QPair<qint64, int>> keys;
+    db::Field &key = query.fieldByName(keyField);
+    for (query.first(); !query.eof(); query.next())
+        keys.append({key.asInteger(), query.recNo()});
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<int> rows;
+    for (const auto &k : keys)
+        rows.append(k.second);
+    return rows;
+}
+
+} // namespace
+
 void TRegister::loadTables()
 {
     db::Query &tables = *CatalogueQuery;
@@ -139,7 +160,8 @@ void TRegister::loadTables()
     ColumnQuery->open();
 
     int counter = 0;
-    for (tables.first(); !tables.eof(); tables.next()) {
+    for (const int row : rowsInOrder(tables, QStringLiteral("Reg_Table_ID"))) {
+        tables.setRecNo(row);
         auto owned = std::make_unique<TMetaRegisterTable>();
         owned->LoadFromDataSet(QueryRow(tables));
         TMetaRegisterTable *table = Tables.append(std::move(owned));
@@ -162,7 +184,8 @@ void TRegister::loadSelectorTables(int &counter)
         for (TMetaSelector *selector : table->Selectors) {
             q.setSql(registersql::SelectorTablesStatement(selector->Id));
             q.open();
-            for (q.first(); !q.eof(); q.next()) {
+            for (const int row : rowsInOrder(q, QStringLiteral("id"))) {
+                q.setRecNo(row);
                 TMetaTable *target = selector->AddTable();
                 target->LoadFromDataSet(QueryRow(q));
                 target->Alias = TableAlias(counter++);
