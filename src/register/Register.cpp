@@ -132,14 +132,22 @@ void TRegister::loadRegisterRow(const QString &caption, bool &found)
 
 namespace {
 
-// The catalogue's statements name no order: the rows are taken by their key, as the file
-// gives them, so that the aliases (Table_n) are the same on every engine.
-QList<int> rowsInOrder(db::Query &query, const QString &keyField)
+// The catalogue's statements name no order and the engines return their rows in orders of
+// their own: the rows are taken by the given fields (tables by their key; columns by their
+// place in the register, then their key), so that the aliases (Table_n) and the order of
+// columns of equal place are the same on every engine.
+QList<int> rowsInOrder(db::Query &query, const QStringList &keyFields)
 {
-    QList<QPair<qint64, int>> keys;
-    db::Field &key = query.fieldByName(keyField);
-    for (query.first(); !query.eof(); query.next())
-        keys.append({key.asInteger(), query.recNo()});
+    QList<db::Field *> fields;
+    for (const QString &name : keyFields)
+        fields.append(&query.fieldByName(name));
+    QList<QPair<QList<qint64>, int>> keys;
+    for (query.first(); !query.eof(); query.next()) {
+        QList<qint64> key;
+        for (db::Field *field : fields)
+            key.append(field->asInteger());
+        keys.append({key, query.recNo()});
+    }
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<int> rows;
@@ -160,7 +168,7 @@ void TRegister::loadTables()
     ColumnQuery->open();
 
     int counter = 0;
-    for (const int row : rowsInOrder(tables, QStringLiteral("Reg_Table_ID"))) {
+    for (const int row : rowsInOrder(tables, {QStringLiteral("Reg_Table_ID")})) {
         tables.setRecNo(row);
         auto owned = std::make_unique<TMetaRegisterTable>();
         owned->LoadFromDataSet(QueryRow(tables));
@@ -184,7 +192,7 @@ void TRegister::loadSelectorTables(int &counter)
         for (TMetaSelector *selector : table->Selectors) {
             q.setSql(registersql::SelectorTablesStatement(selector->Id));
             q.open();
-            for (const int row : rowsInOrder(q, QStringLiteral("id"))) {
+            for (const int row : rowsInOrder(q, {QStringLiteral("id")})) {
                 q.setRecNo(row);
                 TMetaTable *target = selector->AddTable();
                 target->LoadFromDataSet(QueryRow(q));
@@ -203,9 +211,11 @@ void TRegister::loadColumns(TMetaTable *table, const QString &keyField, qint32 k
     db::Query &q = *ColumnQuery;
     db::Field &keyColumn = q.fieldByName(keyField);
     const QueryRow row(q);
-    for (q.first(); !q.eof(); q.next())
+    for (const int at : rowsInOrder(q, {QStringLiteral("Ord"), QStringLiteral("id")})) {
+        q.setRecNo(at);
         if (!keyColumn.isNull() && keyColumn.asInteger() == key)
             table->AddFromDataSet(row);
+    }
 }
 
 // Hangs every register table from its parent's link. A table that would hang from itself,
