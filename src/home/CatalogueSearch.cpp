@@ -286,10 +286,15 @@ QString serverSearchSql()
                         .arg(source.kind)
                         .arg(ServerSearchText(source, QStringLiteral("r")), source.table,
                              ServerSearchWords(source, QStringLiteral("r")), match);
-    return QStringLiteral("select h.id, h.Kind, (select LocalName from _objects where id = h.Kind) "
-                          "as Journal, ts_headline('simple', h.Body, %1, 'StartSel=\"\", "
-                          "StopSel=\"\", MaxWords=16, MinWords=8') as Body from (%2 order by id "
-                          "limit :limit) as h order by h.id")
+    // The text around the match is marked "…" where it was cut, as the file's is.
+    return QStringLiteral(
+               "select h.id, h.Kind, (select LocalName from _objects where id = h.Kind) as "
+               "Journal, case when position(h.Cut in h.Body) > 1 then '…' else '' end || h.Cut || "
+               "case when position(h.Cut in h.Body) > 0 and position(h.Cut in h.Body) + "
+               "length(rtrim(h.Cut)) <= length(rtrim(h.Body)) then '…' else '' end as Body "
+               "from (select f.id, f.Kind, f.Body, ts_headline('simple', f.Body, %1, "
+               "'StartSel=\"\", StopSel=\"\", MaxWords=16, MinWords=8') as Cut from (%2 order by "
+               "id limit :limit) as f) as h order by h.id")
         .arg(match, branches.join(QStringLiteral(" union all ")));
 }
 

@@ -91,6 +91,23 @@ private slots:
         QCOMPARE(query.fieldByName(QStringLiteral("Journal")).asString(), QStringLiteral("Книги"));
         QCOMPARE(query.fieldByName(QStringLiteral("Body")).asString(),
                  QStringLiteral("Мцыри Лермонтов  "));
+
+        // A long text shows the words around the match, marked where it was cut.
+        QStringList words;
+        for (int i = 1; i <= 40; ++i)
+            words << QStringLiteral("слово%1").arg(i);
+        words[20] = QStringLiteral("Вишнёвый");
+        f.connection.execute(
+            QStringLiteral("update hl_Books set Dop = '%1' where id = 3").arg(words.join(' ')));
+        home::OpenSearch(query, QStringLiteral("вишн"));
+        const QString cut = query.fieldByName(QStringLiteral("Body")).asString();
+        QVERIFY2(cut.startsWith(QStringLiteral("…")) && cut.endsWith(QStringLiteral("…")) &&
+                     cut.contains(QStringLiteral("Вишнёвый")) && cut.size() < 200,
+                 qPrintable(cut));
+        home::OpenSearch(query, QStringLiteral("мцыр"));
+        QVERIFY2(query.fieldByName(QStringLiteral("Body")).asString().startsWith("Мцыри Лермонтов"),
+                 qPrintable(query.fieldByName(QStringLiteral("Body")).asString()));
+        QVERIFY(query.fieldByName(QStringLiteral("Body")).asString().endsWith(QStringLiteral("…")));
     }
 
     void triggersKeepTheIndexCurrent()
