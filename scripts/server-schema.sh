@@ -32,4 +32,5 @@ awk '/^CREATE TABLE/ { inside = 1; table = tolower($3); next }
        print table, $1 }' "$here/db/schema.sql" |
   sed -E "s/^([^ ]+) (.*)$/INSERT INTO _column_names (table_name, name) VALUES ('\1', '\2');/"
 cat "$here/db/server/functions.sql" "$here/db/server/keys.sql" "$here/db/server/views.sql" \
+  "$here/db/server/search.sql" \
   "$here/db/server/grants.sql"

@@ -13,17 +13,23 @@ namespace {
 constexpr qint64 keyShift = qint64(1) << 32;
 constexpr qint32 KindPeople = 2506;
 
+bool onServer(db::Connection &connection)
+{
+    return connection.provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
 QString keyOf(const SearchSource &source, const char *row)
 {
     return QStringLiteral("%1 * 4294967296 + %2.id").arg(source.kind).arg(QLatin1String(row));
 }
 
-// The body over a trigger's new row: the source's column names prefixed with "new.".
+// The indexed text of a row: its columns joined by blanks, a missing value as nothing.
 QString bodyOf(const SearchSource &source, const char *row)
 {
-    QString body = source.body;
-    static const QRegularExpression column(QStringLiteral("\\[(\\w+)\\]"));
-    return body.replace(column, QLatin1String(row) + QStringLiteral(".\\1"));
+    QStringList parts;
+    for (const QString &column : source.columns)
+        parts << QStringLiteral("ifnull(%1.%2, '')").arg(QLatin1String(row), column);
+    return parts.join(QStringLiteral(" || ' ' || "));
 }
 
 QString triggerName(const SearchSource &source, const char *suffix)
@@ -52,19 +58,52 @@ QString createTriggers(const SearchSource &source)
 const QList<SearchSource> &SearchSources()
 {
     static const QList<SearchSource> sources = {
-        {KindBooks, QStringLiteral("hl_Books"),
-         QStringLiteral("ifnull([Name], '') || ' ' || ifnull([Autor], '') || ' ' || "
-                        "ifnull([Publishers], '') || ' ' || ifnull([Dop], '')")},
-        {KindAudio, QStringLiteral("hl_Audio"),
-         QStringLiteral("ifnull([Solution], '') || ' ' || ifnull([Dop], '')")},
-        {KindVideo, QStringLiteral("hl_Video"),
-         QStringLiteral("ifnull([Solution], '') || ' ' || ifnull([Dop], '')")},
-        {KindOther, QStringLiteral("hl_Other"),
-         QStringLiteral("ifnull([Name], '') || ' ' || ifnull([Dop], '')")},
-        {KindPeople, QStringLiteral("hl_People"),
-         QStringLiteral("ifnull([FIO], '') || ' ' || ifnull([Adress], '')")},
+        {KindBooks,
+         QStringLiteral("hl_Books"),
+         {QStringLiteral("Name"), QStringLiteral("Autor"), QStringLiteral("Publishers"),
+          QStringLiteral("Dop")}},
+        {KindAudio,
+         QStringLiteral("hl_Audio"),
+         {QStringLiteral("Solution"), QStringLiteral("Dop")}},
+        {KindVideo,
+         QStringLiteral("hl_Video"),
+         {QStringLiteral("Solution"), QStringLiteral("Dop")}},
+        {KindOther, QStringLiteral("hl_Other"), {QStringLiteral("Name"), QStringLiteral("Dop")}},
+        {KindPeople,
+         QStringLiteral("hl_People"),
+         {QStringLiteral("FIO"), QStringLiteral("Adress")}},
     };
     return sources;
+}
+
+namespace {
+
+// A text as the file's index folds it before reading words: Latin letters lose their
+// accents (café is cafe), every other letter stays as it is (й is not и).
+QString serverFold(const QString &text)
+{
+    return QStringLiteral("normalize(regexp_replace(normalize(%1, NFD), "
+                          "'([A-Za-z])[\\u0300-\\u036f]+', '\\1', 'g'), NFC)")
+        .arg(text);
+}
+
+} // namespace
+
+QString ServerSearchText(const SearchSource &source, const QString &row)
+{
+    QStringList parts;
+    for (const QString &column : source.columns)
+        parts << QStringLiteral("coalesce(%1%2, '')")
+                     .arg(row.isEmpty() ? QString() : row + QLatin1Char('.'), column.toLower());
+    return parts.join(QStringLiteral(" || ' ' || "));
+}
+
+QString ServerSearchWords(const SearchSource &source, const QString &row)
+{
+    // As the file's index reads a text: words of letters and digits (anything else parts
+    // them), Latin letters without their accents, other letters as they are.
+    return QStringLiteral("to_tsvector('simple', regexp_replace(%1, '[^[:alnum:]]+', ' ', 'g'))")
+        .arg(serverFold(ServerSearchText(source, row)));
 }
 
 QString SearchIndexName()
@@ -74,6 +113,8 @@ QString SearchIndexName()
 
 bool HasSearchIndex(db::Connection &connection)
 {
+    if (onServer(connection))
+        return true;
     db::Query query(&connection);
     query.setSql(QStringLiteral("select count(*) from sqlite_master where name = :name"));
     query.setParam(QStringLiteral("name"), SearchIndexName());
@@ -83,6 +124,8 @@ bool HasSearchIndex(db::Connection &connection)
 
 bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress)
 {
+    if (onServer(connection))
+        return true;
     qint64 total = 0;
     for (const SearchSource &source : SearchSources()) {
         db::Query count(&connection);
@@ -155,7 +198,7 @@ const SearchSource *sourceOf(const QString &table)
 void SuspendSearchTriggers(db::Connection &connection, const QString &table)
 {
     const SearchSource *source = sourceOf(table);
-    if (!source || !HasSearchIndex(connection))
+    if (!source || onServer(connection) || !HasSearchIndex(connection))
         return;
     QString sql;
     for (const char *suffix : {"ai", "au", "ad"})
@@ -166,7 +209,7 @@ void SuspendSearchTriggers(db::Connection &connection, const QString &table)
 void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId)
 {
     const SearchSource *source = sourceOf(table);
-    if (!source || !HasSearchIndex(connection))
+    if (!source || onServer(connection) || !HasSearchIndex(connection))
         return;
     db::Query query(&connection);
     query.setSql(QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 FROM %3 AS r "
@@ -177,15 +220,39 @@ void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint
     connection.execute(createTriggers(*source));
 }
 
-QString SearchMatchExpression(const QString &text)
+namespace {
+
+// Words only: quotes and the index's operators never reach an expression.
+QStringList typedWords(const QString &text)
 {
-    // Words only: quotes and the index's operators never reach the expression.
     static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}_]+"),
                                          QRegularExpression::UseUnicodePropertiesOption);
-    QStringList terms;
+    QStringList words;
     for (auto it = word.globalMatch(text); it.hasNext();)
-        terms << QLatin1Char('"') + it.next().captured(0) + QStringLiteral("\"*");
+        words << it.next().captured(0);
+    return words;
+}
+
+} // namespace
+
+QString SearchMatchExpression(const QString &text)
+{
+    QStringList terms;
+    for (const QString &word : typedWords(text))
+        terms << QLatin1Char('"') + word + QStringLiteral("\"*");
     return terms.join(QLatin1Char(' '));
+}
+
+QString ServerSearchQuery(const QString &text)
+{
+    // The file reads "a_b"* as the phrase a b*: the underscore parts words there too.
+    QStringList terms;
+    for (const QString &word : typedWords(text)) {
+        const QStringList parts = word.split(QLatin1Char('_'), Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            terms << parts.join(QStringLiteral(" <-> ")) + QStringLiteral(":*");
+    }
+    return terms.join(QStringLiteral(" & "));
 }
 
 qint64 SearchKey(qint32 kind, qint64 id)
@@ -203,16 +270,49 @@ qint64 SearchRowId(qint64 key)
     return key % keyShift;
 }
 
+namespace {
+
+// The server's form of the search: each table's live rows whose words match, the first
+// `limit` by key, and the text around the first match.
+QString serverSearchSql()
+{
+    const QString match =
+        QStringLiteral("to_tsquery('simple', %1)").arg(serverFold(QStringLiteral(":match")));
+    QStringList branches;
+    for (const SearchSource &source : SearchSources())
+        branches << QStringLiteral("(select %1 * 4294967296 + r.id as id, %1 as Kind, %2 as Body "
+                                   "from %3 as r where r.Del = 0 and %4 @@ %5 order by r.id "
+                                   "limit :limit)")
+                        .arg(source.kind)
+                        .arg(ServerSearchText(source, QStringLiteral("r")), source.table,
+                             ServerSearchWords(source, QStringLiteral("r")), match);
+    // The text around the match is marked "…" where it was cut, as the file's is.
+    return QStringLiteral(
+               "select h.id, h.Kind, (select LocalName from _objects where id = h.Kind) as "
+               "Journal, case when position(h.Cut in h.Body) > 1 then '…' else '' end || h.Cut || "
+               "case when position(h.Cut in h.Body) > 0 and position(h.Cut in h.Body) + "
+               "length(rtrim(h.Cut)) <= length(rtrim(h.Body)) then '…' else '' end as Body "
+               "from (select f.id, f.Kind, f.Body, ts_headline('simple', f.Body, %1, "
+               "'StartSel=\"\", StopSel=\"\", MaxWords=16, MinWords=8') as Cut from (%2 order by "
+               "id limit :limit) as f) as h order by h.id")
+        .arg(match, branches.join(QStringLiteral(" union all ")));
+}
+
+} // namespace
+
 void OpenSearch(db::Query &query, const QString &text, int limit)
 {
     query.close();
-    query.setSql(QStringLiteral(
-        "select h.id, h.Kind, (select LocalName from _objects where id = h.Kind) as Journal, "
-        "h.Body from (select rowid as id, rowid / 4294967296 as Kind, "
-        "snippet(_Search, 0, '', '', '…', 16) as Body "
-        "from _Search where _Search match :match limit :limit) as h "
-        "order by h.id"));
-    query.setParam(QStringLiteral("match"), SearchMatchExpression(text));
+    const bool server = onServer(*query.connection());
+    query.setSql(server ? serverSearchSql()
+                        : QStringLiteral("select h.id, h.Kind, (select LocalName from _objects "
+                                         "where id = h.Kind) as Journal, h.Body from (select "
+                                         "rowid as id, rowid / 4294967296 as Kind, "
+                                         "snippet(_Search, 0, '', '', '…', 16) as Body "
+                                         "from _Search where _Search match :match limit :limit) "
+                                         "as h order by h.id"));
+    query.setParam(QStringLiteral("match"),
+                   server ? ServerSearchQuery(text) : SearchMatchExpression(text));
     query.setParam(QStringLiteral("limit"), limit);
     query.open();
     if (db::Field *field = query.findField(QStringLiteral("id")))

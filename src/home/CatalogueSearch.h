@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace db {
@@ -12,14 +13,25 @@ class Query;
 // titles, authors, publishers, contents, notes, names and addresses, folded for case in
 // every alphabet. A row's key in the index is its table's catalogue id times 2^32 plus its
 // own id, so a hit names both the journal and the row.
+//
+// On a server catalogue the search reads the tables themselves through the server's own
+// full-text functions, with the same words, prefixes and letter case as the file's index;
+// the server schema (db/server/search.sql) gives each table an index over the same
+// expression, and the server keeps it current. Nothing is built there: HasSearchIndex is
+// true, BuildSearchIndex and the trigger suspension change nothing.
 namespace home {
 
 struct SearchSource {
-    qint32 kind;   // catalogue id of the table
-    QString table; // "hl_Books"
-    QString body;  // the indexed text, an expression over the row's columns (no alias)
+    qint32 kind;         // catalogue id of the table
+    QString table;       // "hl_Books"
+    QStringList columns; // the texts indexed, joined by blanks
 };
 const QList<SearchSource> &SearchSources();
+
+// The server's form of a source's words: a tsvector expression over the row alias `row`
+// (bare column names when empty). db/server/search.sql indexes exactly this expression.
+QString ServerSearchText(const SearchSource &source, const QString &row = {});
+QString ServerSearchWords(const SearchSource &source, const QString &row = {});
 
 QString SearchIndexName(); // "_Search"
 bool HasSearchIndex(db::Connection &connection);
@@ -38,8 +50,10 @@ void SuspendSearchTriggers(db::Connection &connection, const QString &table);
 void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId);
 
 // The index's query for what the user typed: every word as a prefix, all words required.
-// Empty when the text has no word.
+// Empty when the text has no word. ServerSearchQuery is the same for the server's
+// to_tsquery.
 QString SearchMatchExpression(const QString &text);
+QString ServerSearchQuery(const QString &text);
 
 qint64 SearchKey(qint32 kind, qint64 id);
 qint32 SearchKind(qint64 key);

@@ -84,13 +84,6 @@ public:
         main->addAction(search);
         main->tbiRegistre->addAction(search);
         connect(search, &QAction::triggered, this, &HomeMainExtras::openSearch);
-        // The index is the embedded engine's own full-text table; a server catalogue has none yet.
-        if (ConnectInfo.Connection &&
-            ConnectInfo.Connection->provider().compare(QStringLiteral("SQLite"),
-                                                       Qt::CaseInsensitive) != 0) {
-            search->setEnabled(false);
-            search->setToolTip(QStringLiteral("Поиск по каталогу работает с файлом каталога"));
-        }
 
         auto *trash = new QAction(QStringLiteral("Корзина"), main);
         trash->setObjectName(QStringLiteral("actTrash"));

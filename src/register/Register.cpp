@@ -10,6 +10,7 @@
 #include "rights/RightConstraints.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -129,6 +130,34 @@ void TRegister::loadRegisterRow(const QString &caption, bool &found)
     found = true;
 }
 
+namespace {
+
+// The catalogue's statements name no order and the engines return their rows in orders of
+// their own: the rows are taken by the given fields (tables by their key; columns by their
+// place in the register, then their key), so that the aliases (Table_n) and the order of
+// columns of equal place are the same on every engine.
+QList<int> rowsInOrder(db::Query &query, const QStringList &keyFields)
+{
+    QList<db::Field *> fields;
+    for (const QString &name : keyFields)
+        fields.append(&query.fieldByName(name));
+    QList<QPair<QList<qint64>, int>> keys;
+    for (query.first(); !query.eof(); query.next()) {
+        QList<qint64> key;
+        for (db::Field *field : fields)
+            key.append(field->asInteger());
+        keys.append({key, query.recNo()});
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<int> rows;
+    for (const auto &k : keys)
+        rows.append(k.second);
+    return rows;
+}
+
+} // namespace
+
 void TRegister::loadTables()
 {
     db::Query &tables = *CatalogueQuery;
@@ -139,7 +168,8 @@ void TRegister::loadTables()
     ColumnQuery->open();
 
     int counter = 0;
-    for (tables.first(); !tables.eof(); tables.next()) {
+    for (const int row : rowsInOrder(tables, {QStringLiteral("Reg_Table_ID")})) {
+        tables.setRecNo(row);
         auto owned = std::make_unique<TMetaRegisterTable>();
         owned->LoadFromDataSet(QueryRow(tables));
         TMetaRegisterTable *table = Tables.append(std::move(owned));
@@ -162,7 +192,8 @@ void TRegister::loadSelectorTables(int &counter)
         for (TMetaSelector *selector : table->Selectors) {
             q.setSql(registersql::SelectorTablesStatement(selector->Id));
             q.open();
-            for (q.first(); !q.eof(); q.next()) {
+            for (const int row : rowsInOrder(q, {QStringLiteral("id")})) {
+                q.setRecNo(row);
                 TMetaTable *target = selector->AddTable();
                 target->LoadFromDataSet(QueryRow(q));
                 target->Alias = TableAlias(counter++);
@@ -180,9 +211,11 @@ void TRegister::loadColumns(TMetaTable *table, const QString &keyField, qint32 k
     db::Query &q = *ColumnQuery;
     db::Field &keyColumn = q.fieldByName(keyField);
     const QueryRow row(q);
-    for (q.first(); !q.eof(); q.next())
+    for (const int at : rowsInOrder(q, {QStringLiteral("Ord"), QStringLiteral("id")})) {
+        q.setRecNo(at);
         if (!keyColumn.isNull() && keyColumn.asInteger() == key)
             table->AddFromDataSet(row);
+    }
 }
 
 // Hangs every register table from its parent's link. A table that would hang from itself,

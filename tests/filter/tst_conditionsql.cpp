@@ -1,5 +1,5 @@
-#include "../platform/DbFixture.h"
 #include "ConditionCases.h"
+#include "ScratchDatabase.h"
 #include "TestRunner.h"
 #include "meta/SqlText.h"
 #include "platform/db/JetDate.h"
@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, column);
         QFETCH(QString, ids);
         const QByteArray text = schema();
-        dbtest::ScratchDb file(text.constData());
+        filtertest::ScratchDatabase file(text);
         auto connection = file.connect();
         const auto condition = make(true);
         condition->FieldName = QStringLiteral("[Table_0].") + column;
@@ -183,9 +183,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, inverted);
         QFETCH(QString, ids);
-        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY, Name VARCHAR(50));"
-                               "insert into t values (1, 'a/*b*/c'), (2, 'x*/y'), "
-                               "(3, 'p /* -- q'), (4, 'plain');");
+        filtertest::ScratchDatabase file(
+            "create table t (id INTEGER PRIMARY KEY, Name VARCHAR(50));"
+            "insert into t values (1, 'a/*b*/c'), (2, 'x*/y'), "
+            "(3, 'p /* -- q'), (4, 'plain');");
         auto connection = file.connect();
         TextFilterCondition condition;
         condition.FieldName = QStringLiteral("[Table_0].[Name]");

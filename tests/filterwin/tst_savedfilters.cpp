@@ -109,11 +109,25 @@ private slots:
             QStringLiteral("insert into _RegistersFilters (id, Name, Creator, Register_id, Del, "
                            "IsHidden) values (500, 'Чужой', 2, %1, 0, 0)")
                 .arg(registerId));
-        f.connection.execute(QStringLiteral(
-            "create temp trigger other_session after insert on _RegistersFilters "
-            "when new.Name = 'Мой' begin insert into _RegistersFilters (Name, Creator, "
-            "Register_id, Del, IsHidden) values ('Тоже мой', new.Creator, new.Register_id, 0, 0); "
-            "end"));
+        if (f.file.onServer())
+            // The server tells each session its own last number: the trigger's row is the
+            // other session's, so this session's last number stays its own row's.
+            f.connection.execute(QStringLiteral(
+                "create sequence other_session_mark;"
+                "create function other_session() returns trigger language plpgsql as $$ begin "
+                "if new.Name = 'Мой' then insert into _RegistersFilters (Name, Creator, "
+                "Register_id, Del, IsHidden) values ('Тоже мой', new.Creator, new.Register_id, "
+                "0, 0); perform setval('other_session_mark', new.id, 1 = 0); "
+                "perform nextval('other_session_mark'); end if; return null; "
+                "end $$;"
+                "create trigger other_session after insert on _RegistersFilters for each row "
+                "execute function other_session()"));
+        else
+            f.connection.execute(QStringLiteral(
+                "create temp trigger other_session after insert on _RegistersFilters "
+                "when new.Name = 'Мой' begin insert into _RegistersFilters (Name, Creator, "
+                "Register_id, Del, IsHidden) values ('Тоже мой', new.Creator, new.Register_id, "
+                "0, 0); end"));
         TFormFilterSave chooser(registerId, TFormFilterSave::Save);
         setDialogHandler(addAndChoose(QStringLiteral("Мой"), false));
         chooser.Add();

@@ -1,4 +1,5 @@
 // Backup and restore as the user meets them in the main window's "Действия" menu.
+#include "FileOnly.h"
 #include "HomeFixture.h"
 #include "MainWindowForms.h"
 #include "TestRunner.h"
@@ -25,8 +26,28 @@
 class TestBackupActions : public QObject {
     Q_OBJECT
 private slots:
+    // The copies are of the catalogue file: a server catalogue is copied by the server's own
+    // tools, so there the actions are offered but disabled.
+    void backupIsOfferedForAFileOnly()
+    {
+        hometest::Fixture f;
+        RegisterDictionaryBrowsers();
+        RegisterHomeJournals();
+        TdmHome module;
+        {
+            TFormMain window;
+            auto *backup = window.findChild<QAction *>(QStringLiteral("actBackup"));
+            auto *restore = window.findChild<QAction *>(QStringLiteral("actRestore"));
+            QVERIFY(backup && restore);
+            QCOMPARE(backup->isEnabled(), !f.file.onServer());
+            QCOMPARE(restore->isEnabled(), !f.file.onServer());
+        }
+        hometest::unregisterMainWindowForms();
+    }
+
     void backupAndRestoreThroughTheMenu()
     {
+        LUMBREL_FILE_ONLY("backup and restore copy the catalogue file");
         hometest::Fixture f;
         RegistryStore().deleteKey(TFormMainTemplate::layoutKey());
         RegisterDictionaryBrowsers();
@@ -99,6 +120,7 @@ private slots:
 
     void automaticCopyIsWrittenOnceADayAndOldOnesGo()
     {
+        LUMBREL_FILE_ONLY("the automatic copies are of the catalogue file");
         hometest::Fixture f;
         QTemporaryDir data;
         const QByteArray oldData = qgetenv("XDG_DATA_HOME");

@@ -1,5 +1,6 @@
 // The catalogue-wide search: the index and its triggers, the words typed, the window, and a
 // hit opened in its journal from the main window.
+#include "FileOnly.h"
 #include "HomeFixture.h"
 #include "MainWindowForms.h"
 #include "TestRunner.h"
@@ -72,7 +73,8 @@ private slots:
             "insert into hl_Audio (id, Solution, Dop) values (1, 'Времена года', 'Чайковский');"
             "insert into hl_Books (id, Name, Autor, Dop) values (4, 'Пиковая дама', 'Пушкин', "
             "'опера — Чайковский');"));
-        QVERIFY(!home::HasSearchIndex(f.connection));
+        // The server's search reads the tables themselves: nothing to build there.
+        QCOMPARE(home::HasSearchIndex(f.connection), f.file.onServer());
         QVERIFY(home::BuildSearchIndex(f.connection));
         QVERIFY(home::HasSearchIndex(f.connection));
 
@@ -89,6 +91,23 @@ private slots:
         QCOMPARE(query.fieldByName(QStringLiteral("Journal")).asString(), QStringLiteral("Книги"));
         QCOMPARE(query.fieldByName(QStringLiteral("Body")).asString(),
                  QStringLiteral("Мцыри Лермонтов  "));
+
+        // A long text shows the words around the match, marked where it was cut.
+        QStringList words;
+        for (int i = 1; i <= 40; ++i)
+            words << QStringLiteral("слово%1").arg(i);
+        words[20] = QStringLiteral("Вишнёвый");
+        f.connection.execute(
+            QStringLiteral("update hl_Books set Dop = '%1' where id = 3").arg(words.join(' ')));
+        home::OpenSearch(query, QStringLiteral("вишн"));
+        const QString cut = query.fieldByName(QStringLiteral("Body")).asString();
+        QVERIFY2(cut.startsWith(QStringLiteral("…")) && cut.endsWith(QStringLiteral("…")) &&
+                     cut.contains(QStringLiteral("Вишнёвый")) && cut.size() < 200,
+                 qPrintable(cut));
+        home::OpenSearch(query, QStringLiteral("мцыр"));
+        QVERIFY2(query.fieldByName(QStringLiteral("Body")).asString().startsWith("Мцыри Лермонтов"),
+                 qPrintable(query.fieldByName(QStringLiteral("Body")).asString()));
+        QVERIFY(query.fieldByName(QStringLiteral("Body")).asString().endsWith(QStringLiteral("…")));
     }
 
     void triggersKeepTheIndexCurrent()
@@ -112,8 +131,66 @@ private slots:
         QCOMPARE(hits(f.connection, QStringLiteral("скрытов")), QStringList{});
     }
 
+    // What the user types is words only, bound as a parameter: quotes, comment signs and the
+    // index's operators neither break the search nor change what it looks for.
+    void typedOperatorsAndQuotesAreWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("quote in a word") << "o'brien" << QStringList{"2533:7"};
+        QTest::newRow("operators") << "\"NEAR\" OR*" << QStringList{"2533:7"};
+        QTest::newRow("prefix sign and parentheses") << "(ne* ^" << QStringList{"2533:7"};
+        QTest::newRow("statement in the box") << "'; drop table hl_Books; --" << QStringList{};
+        QTest::newRow("tsquery signs") << "o:* & !x | <-> brien" << QStringList{};
+        QTest::newRow("comment signs") << "brien /* -- */" << QStringList{"2533:7"};
+    }
+    void typedOperatorsAndQuotesAreWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        hometest::Fixture f;
+        f.connection.execute(QStringLiteral(
+            "insert into hl_Books (id, Name, Autor) values (7, 'O''Brien: (NEAR) OR', '-')"));
+        QVERIFY(home::BuildSearchIndex(f.connection));
+        QCOMPARE(hits(f.connection, text), found);
+        QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Books")).toInt(), 4);
+    }
+
+    // Words as the file's index reads them: Latin accents do not count, Cyrillic letters keep
+    // theirs (ё is not е), anything but letters and digits parts words, an underscore too.
+    void wordsAreReadAlike_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("accent typed, none stored") << "CAFÉ" << QStringList{"2533:11"};
+        QTest::newRow("accent stored, none typed") << "dvorak" << QStringList{"2533:12"};
+        QTest::newRow("yo is its own letter") << "елк" << QStringList{};
+        QTest::newRow("yo in capitals") << "ЁЛК" << QStringList{"2533:13"};
+        QTest::newRow("short i kept") << "толстои" << QStringList{};
+        QTest::newRow("inside a word is no prefix") << "олстой" << QStringList{};
+        QTest::newRow("mail parted") << "example" << QStringList{"2506:2"};
+        QTest::newRow("number parted") << "5" << QStringList{"2533:14"};
+        QTest::newRow("hyphen parts") << "петербу" << QStringList{"2533:14"};
+        QTest::newRow("underscore parts") << "abc_de" << QStringList{"2533:14"};
+        QTest::newRow("every word required") << "ёлка кафе" << QStringList{};
+    }
+    void wordsAreReadAlike()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        hometest::Fixture f;
+        f.connection.execute(
+            QStringLiteral("insert into hl_Books (id, Name, Autor) values (11, 'Cafe', 'Толстой'),"
+                           "(12, 'Славянские танцы', 'Dvořák'), (13, 'Ёлка', NULL),"
+                           "(14, 'Санкт-Петербург 3.5', 'abc_def');"
+                           "update hl_People set Adress = 'Тверь, p@example.org' where id = 2"));
+        QVERIFY(home::BuildSearchIndex(f.connection));
+        QCOMPARE(hits(f.connection, text), found);
+    }
+
     void cancelledBuildKeepsNothing()
     {
+        LUMBREL_FILE_ONLY("the server's search has no index of its own to build");
         hometest::Fixture f;
         QList<qint64> seen;
         const bool built = home::BuildSearchIndex(f.connection, [&](qint64 done, qint64 total) {

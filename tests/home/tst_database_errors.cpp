@@ -1,7 +1,8 @@
-// A catalogue that fails under the windows: a damaged page, missing catalogue tables, a lock
-// held by another connection. Every failure is told with the engine's reason and the windows
-// stay as they were.
+// A catalogue that fails under the windows: a damaged page (on the server: a table that fails
+// when read), missing catalogue tables, a lock held by another connection. Every failure is
+// told with the engine's reason and the windows stay as they were.
 #include "DatabaseTrouble.h"
+#include "FileOnly.h"
 #include "HomeFixture.h"
 #include "MainWindowForms.h"
 #include "TestRunner.h"
@@ -30,8 +31,6 @@
 #include <memory>
 
 namespace {
-
-const QString malformed = QStringLiteral("database disk image is malformed");
 
 // The catalogue of the home fixture with book 2 lent to person 2 since yesterday; the main
 // window opens on demand, so that the trouble can come before it.
@@ -72,6 +71,25 @@ struct Desk : hometest::Fixture {
     }
     TFormBooks *books() { return journal<TFormBooks>(0); }
 
+    // A table whose rows can no longer be read, though statements over it still compile: a
+    // damaged page of the file, or on the server a view in the table's place that fails when
+    // read. Returns the reason the user is told.
+    QString damage(const QString &table)
+    {
+        if (file.onServer()) {
+            const QString reason = QStringLiteral("таблица %1 не читается").arg(table);
+            connection.execute(
+                QStringLiteral("alter table %1 rename to %1_damaged;"
+                               "create function %1_read() returns setof %1_damaged "
+                               "language plpgsql as $$ begin raise exception '%2'; end $$;"
+                               "create view %1 as select * from %1_read()")
+                    .arg(table, reason));
+            return reason;
+        }
+        testsupport::damageTable(connection, file.path(), table);
+        return QStringLiteral("database disk image is malformed");
+    }
+
     // Every message so far is an error box naming the reason; how many there were.
     int errorsNaming(const QString &reason)
     {
@@ -111,10 +129,10 @@ private slots:
     void damagedJournalOpensEmptyAndSaysWhy()
     {
         Desk desk;
-        testsupport::damageTable(desk.connection, desk.file.path(), QStringLiteral("hl_Books"));
+        const QString reason = desk.damage(QStringLiteral("hl_Books"));
         desk.open();
         QVERIFY(desk.window->isVisible());
-        QVERIFY(desk.errorsNaming(malformed) >= 1);
+        QVERIFY(desk.errorsNaming(reason) >= 1);
         TFormBooks *books = desk.books();
         QVERIFY(books);
         QVERIFY(!books->Query()->isOpen());
@@ -125,7 +143,7 @@ private slots:
         QVERIFY(audio && audio->Query()->isOpen());
 
         press(*books, Qt::Key_F5);
-        QCOMPARE(desk.errorsNaming(malformed), 1);
+        QCOMPARE(desk.errorsNaming(reason), 1);
         QVERIFY(desk.window->isVisible());
         QCOMPARE(desk.window->activePage(), desk.window->pcMain->widget(0));
         QCOMPARE(books->Dataset()->rowCount(), 0);
@@ -140,7 +158,7 @@ private slots:
         desk.connection.execute(
             QStringLiteral("insert into hl_TypeOther (id, Name) values (1, 'Зонты');"
                            "insert into hl_Other (id, ID_TypeOther, Name) values (1, 1, 'Зонт')"));
-        testsupport::damageTable(desk.connection, desk.file.path(), QStringLiteral("hl_Audio"));
+        const QString reason = desk.damage(QStringLiteral("hl_Audio"));
         desk.open();
         QVERIFY(desk.messages.messages.isEmpty());
         QCOMPARE(desk.books()->Dataset()->rowCount(), 3);
@@ -161,7 +179,7 @@ private slots:
         QVERIFY(desk.messages.messages.isEmpty());
 
         desk.window->pcMain->setCurrentIndex(1);
-        QCOMPARE(desk.errorsNaming(malformed), 1);
+        QCOMPARE(desk.errorsNaming(reason), 1);
         QVERIFY(desk.window->isVisible());
     }
 
@@ -175,24 +193,24 @@ private slots:
         QVERIFY(books);
         QCOMPARE(books->Dataset()->rowCount(), 3);
         QVERIFY(desk.messages.messages.isEmpty());
-        testsupport::damageTable(desk.connection, desk.file.path(), QStringLiteral("hl_Out"));
+        const QString reason = desk.damage(QStringLiteral("hl_Out"));
 
         QVERIFY(books->Grid()->locateId(1));
         desk.answer = pickFirstPerson;
         press(*books, Qt::Key_F9);
         QCOMPARE(desk.dialogs, QStringList{"TFormPeople"});
-        QCOMPARE(desk.errorsNaming(malformed), 1);
+        QCOMPARE(desk.errorsNaming(reason), 1);
         QCOMPARE(books->Dataset()->rowCount(), 3);
         QCOMPARE(books->Grid()->currentId(), 1);
 
         QVERIFY(books->Grid()->locateId(2));
         QVERIFY(books->Lending->actBack->isEnabled());
         press(*books, Qt::Key_F10);
-        QCOMPARE(desk.errorsNaming(malformed), 1);
+        QCOMPARE(desk.errorsNaming(reason), 1);
         QCOMPARE(books->Dataset()->rowCount(), 3);
 
         press(*books, Qt::Key_F5);
-        QCOMPARE(desk.errorsNaming(malformed), 1);
+        QCOMPARE(desk.errorsNaming(reason), 1);
         QVERIFY(books->isVisible());
         QCOMPARE(books->Dataset()->rowCount(), 0);
     }
@@ -201,6 +219,7 @@ private slots:
     // back fail with the engine's reason and succeed once the lock is gone.
     void lockedCatalogueRefusesWritesOnly()
     {
+        LUMBREL_FILE_ONLY("the embedded engine's write lock on the file");
         Desk desk;
         desk.open();
         TFormBooks *books = desk.books();
@@ -239,7 +258,9 @@ private slots:
         desk.connection.execute(QStringLiteral("drop table _RegistersColumns"));
         desk.open();
         QVERIFY(desk.window->isVisible());
-        QVERIFY(desk.errorsNaming(QStringLiteral("_RegistersColumns")) >= 1);
+        // The server names the table as it folds it.
+        QVERIFY(desk.errorsNaming(desk.file.onServer() ? QStringLiteral("_registerscolumns")
+                                                       : QStringLiteral("_RegistersColumns")) >= 1);
         QCOMPARE(desk.window->pcMain->count(), 4);
         QVERIFY(!desk.books());
     }
@@ -250,7 +271,7 @@ private slots:
     {
         Desk desk;
         desk.open();
-        testsupport::damageTable(desk.connection, desk.file.path(), QStringLiteral("hl_People"));
+        const QString reason = desk.damage(QStringLiteral("hl_People"));
         int shownRows = -1;
         int openMessages = -1;
         int refreshMessages = -1;
@@ -259,9 +280,9 @@ private slots:
             if (!people)
                 return int(QDialog::Rejected);
             shownRows = people->tlMain->model()->rowCount();
-            openMessages = desk.errorsNaming(malformed);
+            openMessages = desk.errorsNaming(reason);
             people->actRefresh->trigger();
-            refreshMessages = desk.errorsNaming(malformed);
+            refreshMessages = desk.errorsNaming(reason);
             return int(QDialog::Rejected);
         };
         desk.window->findChild<QAction *>(QStringLiteral("actPeople"))->trigger();

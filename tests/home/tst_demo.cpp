@@ -1,4 +1,5 @@
 // The demo catalogue builds from its script and every journal shows its rows on it.
+#include "FileOnly.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
 #include "attach/f_Images.h"
@@ -32,6 +33,8 @@ class TestDemoCatalogue : public QObject {
 private slots:
     void initTestCase()
     {
+        if (testsupport::testEngineIsServer())
+            return;
         QVERIFY(m_dir.isValid());
         m_path = m_dir.filePath(QStringLiteral("Demo.db"));
         QProcess script;
@@ -46,6 +49,8 @@ private slots:
         ConnectInfo.Connection = &m_connection;
         ConnectInfo.UserId = 1;
     }
+    // Skipped test by test: a skip of the whole class would end the executable's later classes.
+    void init() { LUMBREL_FILE_ONLY("the demo catalogue is a file its script builds"); }
     void cleanupTestCase()
     {
         ConnectInfo.Connection = nullptr;

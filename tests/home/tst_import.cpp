@@ -166,9 +166,17 @@ private slots:
     void failingRowRollsEverythingBack()
     {
         hometest::Fixture f;
-        f.connection.execute(QStringLiteral(
-            "create temp trigger refuse before insert on hl_Books when new.Name = 'Плохая' "
-            "begin select raise(abort, 'отказ'); end"));
+        if (f.file.onServer())
+            f.connection.execute(QStringLiteral(
+                "create function refuse() returns trigger language plpgsql as $$ begin "
+                "if new.Name = 'Плохая' then raise exception 'отказ'; end if; return new; "
+                "end $$;"
+                "create trigger refuse before insert on hl_Books for each row "
+                "execute function refuse()"));
+        else
+            f.connection.execute(QStringLiteral(
+                "create temp trigger refuse before insert on hl_Books when new.Name = 'Плохая' "
+                "begin select raise(abort, 'отказ'); end"));
         home::ImportTable table;
         table.kind = home::KindBooks;
         table.columns = {QStringLiteral("Название"), QStringLiteral("Категория")};
@@ -179,7 +187,9 @@ private slots:
                              {{ImportField::Title, 0}, {ImportField::Category, 1}});
             QFAIL("imported past a failing row");
         } catch (const db::DbError &error) {
-            QCOMPARE(error.message(), QStringLiteral("Запись 2: отказ"));
+            QCOMPARE(error.message(), f.file.onServer()
+                                          ? QStringLiteral("Запись 2: отказ (SQLSTATE P0001)")
+                                          : QStringLiteral("Запись 2: отказ"));
         }
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Books")).toInt(), 3);
         QCOMPARE(f.scalar(QStringLiteral("select count(*) from hl_Category where Name = 'Новая'"))

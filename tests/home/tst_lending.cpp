@@ -1,3 +1,4 @@
+#include "FileOnly.h"
 #include "HomeFixture.h"
 #include "LockWait.h"
 #include "TestRunner.h"
@@ -110,6 +111,8 @@ private slots:
     // insert: the check waits for that writer and then sees its row.
     void concurrentGivingLendsOnce()
     {
+        LUMBREL_FILE_ONLY("it waits through the embedded engine's busy handler; two connections "
+                          "lending at once on the server are TestServerSchema's");
         Fixture f;
         db::Connection other;
         other.setConnectionString(f.file.connectionString());

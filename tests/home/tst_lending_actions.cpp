@@ -39,15 +39,18 @@ private slots:
         TItemLendingActions actions(home::KindBooks, &window);
         actions.Journal = [&books] { return books.get(); };
         actions.ChooseBorrower = []() -> std::optional<qint64> { return 1; };
-        f.connection.execute(QStringLiteral("drop table hl_Out"));
+        // The server keeps a view of the table's dates beside it.
+        f.connection.execute(f.file.onServer() ? QStringLiteral("drop table hl_Out cascade")
+                                               : QStringLiteral("drop table hl_Out"));
         for (QAction *action : {actions.actGive, actions.actBack}) {
             f.messages.clear();
             action->setEnabled(true);
             action->trigger();
             QCOMPARE(f.messages.messages.size(), 1);
             QCOMPARE(f.messages.messages[0].icon, MessageIcon::Error);
-            QVERIFY2(f.messages.messages[0].text.contains(QStringLiteral("hl_Out")),
-                     qPrintable(f.messages.messages[0].text));
+            QVERIFY2(
+                f.messages.messages[0].text.contains(QStringLiteral("hl_Out"), Qt::CaseInsensitive),
+                qPrintable(f.messages.messages[0].text));
         }
         QCOMPARE(books->value(QStringLiteral("id")).toInt(), 3);
     }

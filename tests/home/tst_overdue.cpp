@@ -180,7 +180,8 @@ private slots:
         window.Refresh();
         QCOMPARE(f.messages.messages.size(), 1);
         QCOMPARE(f.messages.messages[0].icon, MessageIcon::Error);
-        QVERIFY(f.messages.messages[0].text.contains(QStringLiteral("hl_Out")));
+        QVERIFY(
+            f.messages.messages[0].text.contains(QStringLiteral("hl_Out"), Qt::CaseInsensitive));
         QVERIFY(!window.actRemind->isEnabled());
     }
 

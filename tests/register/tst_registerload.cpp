@@ -144,6 +144,22 @@ private slots:
         QCOMPARE(reg.Constraints->RightsObjectId, 9100);
     }
 
+    // A table's columns and links come in their place in the register whatever order the
+    // engine returns the catalogue's rows in (the server returns the audio table's by id).
+    void columnsComeInTheirRegisterPlace()
+    {
+        LoadedCatalogue db;
+        RecordingMessages messages;
+        TRegister reg(&db.connection);
+        reg.UserId = adminId;
+        reg.Load(QStringLiteral("Аудио"));
+        QVERIFY(reg.MainTable);
+        QStringList links;
+        for (const TMetaLink *link : reg.MainTable->Links)
+            links << link->Name;
+        QCOMPARE(links, (QStringList{"category_id", "ID_TypeAudio", "FIOCalc"}));
+    }
+
     void filterVisibilityFollowsStatusAndUserSetting_data()
     {
         QTest::addColumn<int>("user");
