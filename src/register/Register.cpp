@@ -132,10 +132,13 @@ void TRegister::loadRegisterRow(const QString &caption, bool &found)
 void TRegister::loadTables()
 {
     db::Query &tables = *CatalogueQuery;
-    tables.setSql(registersql::TablesStatement(RegisterId));
+    // In catalogue order on every engine: the aliases, parents and links follow it, and a
+    // server's plan gives no order of its own.
+    tables.setSql(registersql::TablesStatement(RegisterId) + QStringLiteral(" order by rt.id"));
     tables.open();
     ColumnQuery->close();
-    ColumnQuery->setSql(registersql::ColumnsStatement(RegisterId, UserId));
+    ColumnQuery->setSql(registersql::ColumnsStatement(RegisterId, UserId) +
+                        QStringLiteral(" order by o.id"));
     ColumnQuery->open();
 
     int counter = 0;
@@ -149,7 +152,8 @@ void TRegister::loadTables()
     ColumnQuery->close();
     tables.close();
 
-    ColumnQuery->setSql(registersql::SelectorColumnsStatement(RegisterId));
+    ColumnQuery->setSql(registersql::SelectorColumnsStatement(RegisterId) +
+                        QStringLiteral(" order by o.id"));
     ColumnQuery->open();
     loadSelectorTables(counter);
     ColumnQuery->close();
@@ -160,7 +164,8 @@ void TRegister::loadSelectorTables(int &counter)
     db::Query &q = *CatalogueQuery;
     for (TMetaRegisterTable *table : Tables) {
         for (TMetaSelector *selector : table->Selectors) {
-            q.setSql(registersql::SelectorTablesStatement(selector->Id));
+            q.setSql(registersql::SelectorTablesStatement(selector->Id) +
+                     QStringLiteral(" order by o.id"));
             q.open();
             for (q.first(); !q.eof(); q.next()) {
                 TMetaTable *target = selector->AddTable();
