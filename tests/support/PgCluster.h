@@ -81,3 +81,11 @@ QString serverSchemaFile(const QString &name);
             QFAIL(qPrintable(testsupport::PgCluster::failure()));                                  \
         }                                                                                          \
     } while (false)
+
+// Skips the rest of the test on the server run of a suite: for what only the embedded file
+// has (its pages, its journal, its own functions, the file itself).
+#define LUMBREL_EMBEDDED_ONLY(reason)                                                              \
+    do {                                                                                           \
+        if (testsupport::testEngineIsServer())                                                     \
+            QSKIP(reason);                                                                         \
+    } while (false)
