@@ -127,6 +127,9 @@ if [ -f "$here/server-schema.sh" ]; then
     -c "CREATE DATABASE lumbrel_template TEMPLATE template0 ENCODING 'UTF8'" >/dev/null
   bash "$here/server-schema.sh" |
     "$bindir/psql" -X -q -h "$folder" -p "$port" -d lumbrel_template -v ON_ERROR_STOP=1 -1 >/dev/null
+  # Statistics now, as a server in use has them: otherwise the background analysis takes
+  # them in the middle of a run and the plans (and any order a statement leaves open) change.
+  "$bindir/psql" -X -q -h "$folder" -p "$port" -d lumbrel_template -c "ANALYZE" >/dev/null
   template=lumbrel_template
 fi
 {

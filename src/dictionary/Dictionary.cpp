@@ -71,6 +71,12 @@ void TDictionary::Load(const QString &caption)
         OnLoad(this);
 }
 
+namespace {
+// Catalogue rows in the order they were made, on every engine: the links, selectors and
+// aliases follow it, and a server's plan gives no order of its own.
+const QString CatalogueOrder = QStringLiteral(" order by o.id");
+} // namespace
+
 void TDictionary::LoadTree(const QString &caption)
 {
     MainTable.reset();
@@ -130,7 +136,7 @@ void TDictionary::LoadTree(const QString &caption)
         QStringLiteral(" inner join _SelectorsTables AS st on st.Selector_id = o.id) ") + CRLF +
         QStringLiteral(" inner join _objects AS ot on (ot.id = st.Table_id and ot.Del= 0) ") +
         CRLF + QStringLiteral(" where o.parent_id = ") + id +
-        QStringLiteral(" and c.IsSelector = -1))) "));
+        QStringLiteral(" and c.IsSelector = -1))) ") + CatalogueOrder);
     ColumnQuery->open();
     LoadColumns(MainTable.get());
     CatalogueQuery->close();
@@ -139,7 +145,8 @@ void TDictionary::LoadTree(const QString &caption)
         CatalogueQuery->setSql(QStringLiteral("select * from _objects o  join _tables t on o.id = "
                                               "t.object_id  where o.ID in (select Table_id from "
                                               "_SelectorsTables where Selector_id = ") +
-                               QString::number(selector->Id) + QStringLiteral(")"));
+                               QString::number(selector->Id) + QStringLiteral(")") +
+                               CatalogueOrder);
         CatalogueQuery->open();
         forEachRow(*CatalogueQuery, [&] {
             TMetaTable *table = selector->AddTable();
@@ -157,7 +164,8 @@ void TDictionary::LoadTree(const QString &caption)
          QStringLiteral("where o.id in"),
          QStringLiteral("\t(select Link_table_id from _objects as o "),
          QStringLiteral("   inner join _columns as c on o.id = c.object_id"),
-         QStringLiteral(" where o.parent_id = ") + id + QStringLiteral(" and c.IsLink = -1)")});
+         QStringLiteral(" where o.parent_id = ") + id + QStringLiteral(" and c.IsLink = -1)") +
+             CatalogueOrder});
     CatalogueQuery->open();
     for (TMetaLink *link : MainTable->Links) {
         if (link->SelectorId == 0 && link->LinkTableId != 0) {

@@ -6,6 +6,7 @@
 #include "browse/f_Panels.h"
 #include "browse/f_QuickInfo.h"
 #include "edit/EditFormGenerator.h"
+#include "meta/DictionarySql.h"
 #include "meta/SqlText.h"
 #include "output/GridExport.h"
 #include "output/GridPrint.h"
@@ -333,6 +334,9 @@ void TFormBrowser::ApplyRestrictions()
                QStringLiteral(" where object_id = ") + QString::number(Info.ConstraintColumnId) +
                QStringLiteral(" and Source_column_id = ") + QString::number(Info.ConstraintValue) +
                QStringLiteral("))"));
+    // The history browser joins its text with the current row's and keeps the union's order.
+    if (!DictionaryQuery->History)
+        text += DictionaryRowOrder(table);
     DictionaryQuery->setSql(text);
 }
 

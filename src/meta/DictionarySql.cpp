@@ -42,3 +42,10 @@ QString DictionarySQL(const TMetaTable *mainTable, bool history)
         text += QStringLiteral(" and ") + alias + QStringLiteral(".[Del] = 0 ");
     return text;
 }
+
+QString DictionaryRowOrder(const TMetaTable *mainTable)
+{
+    if (!mainTable)
+        return {};
+    return CRLF + QStringLiteral(" order by ") + mainTable->GetAliasSQL() + QStringLiteral(".[id]");
+}

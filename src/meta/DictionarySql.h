@@ -8,3 +8,7 @@ class TMetaTable;
 // variant reads the "_History" twin of the table, all versions, with who created and who
 // last changed each. Empty without a main table or when its caption is empty.
 QString DictionarySQL(const TMetaTable *mainTable, bool history);
+
+// The clause that ends a browse statement once every condition is in: rows by key, so both
+// engines list them alike (a server otherwise returns a changed row after the others).
+QString DictionaryRowOrder(const TMetaTable *mainTable);

@@ -1,5 +1,5 @@
 #include "BrowserFixture.h"
-#include "PgCluster.h"
+#include "RefusingTrigger.h"
 #include "TestRunner.h"
 
 #include <QAction>
@@ -98,18 +98,9 @@ private slots:
     void failedSubtreeLeavesEverythingAsItWas()
     {
         Fixture f;
-        if (testsupport::testEngineIsServer())
-            testsupport::runServerScript(
-                f.connection,
-                QStringLiteral("create function tst_refuse() returns trigger language plpgsql "
-                               "as $$ begin if new.id = 4 then raise exception 'refused'; end "
-                               "if; return new; end $$; create trigger tst_refuse before update "
-                               "of Del on tst_Sections for each row execute function "
-                               "tst_refuse()"));
-        else
-            f.connection.execute(QStringLiteral(
-                "create trigger tst_refuse before update of Del on tst_Sections when new.id = 4 "
-                "begin select raise(abort, 'refused'); end"));
+        testsupport::refuseWrites(f.connection, QStringLiteral("tst_refuse"),
+                                  QStringLiteral("tst_Sections"), QStringLiteral("update of Del"),
+                                  QStringLiteral("new.id = 4"), QStringLiteral("refused"));
         auto b = browsertest::open(QStringLiteral("Разделы"));
         QVERIFY(b->LocateId(2));
         f.messages.answers.enqueue(true);

@@ -24,9 +24,21 @@ QStringList visibleFields(db::Query &query)
 class TestDictionary : public QObject {
     Q_OBJECT
 private slots:
+    void loadsTheTreeWithAliasesAndLinkTables_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("as made") << QString();
+        // A server keeps a changed row apart from where it was made; the order stays.
+        QTest::newRow("catalogue rows changed since")
+            << "update _objects set Del = Del where id in (9012, 2533, 2506);"
+               "update _columns set Ord = Ord where object_id in (9012, 9016)";
+    }
     void loadsTheTreeWithAliasesAndLinkTables()
     {
+        QFETCH(QString, change);
         Fixture f;
+        if (!change.isEmpty())
+            f.run(change);
         TDictionary d(f.connection.get());
         d.UserId = 1;
         d.Load(QStringLiteral("Предметы"));

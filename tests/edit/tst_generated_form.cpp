@@ -1,4 +1,5 @@
 #include "EditFixture.h"
+#include "RefusingTrigger.h"
 #include "TestRunner.h"
 #include "edit/DictionaryLookup.h"
 #include "edit/EditSql.h"
@@ -99,9 +100,7 @@ private slots:
         db::Query *query = f.open(caption);
         TFormEditTemplate *form = f.generate(0);
         f.editor<QLineEdit>(form, editor)->setText(QStringLiteral("Новая 'запись'"));
-        const double before = f.scalar(QStringLiteral("select julianday('now','localtime') - "
-                                                      "2415018.5 - 0.0001"))
-                                  .toDouble();
+        const double before = db::toDayNumber(QDateTime::currentDateTime()) - 0.0001;
         form->btnOK->click();
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QVERIFY(f.messages.messages.isEmpty());
@@ -150,12 +149,13 @@ private slots:
     {
         QFETCH(int, mode);
         Fixture f;
-        f.connection.execute(QStringLiteral(
-            "insert into hl_People (id, FIO) values (7, 'Петров');"
-            "create trigger no_update before update on hl_People when new.FIO = 'Сбой' "
-            "begin select raise(abort, 'отказ базы'); end;"
-            "create trigger no_insert before insert on hl_People when new.FIO = 'Сбой' "
-            "begin select raise(abort, 'отказ базы'); end;"));
+        f.connection.execute(
+            QStringLiteral("insert into hl_People (id, FIO) values (7, 'Петров')"));
+        for (const char *event : {"update", "insert"})
+            testsupport::refuseWrites(f.connection, QStringLiteral("no_") + QLatin1String(event),
+                                      QStringLiteral("hl_People"), QLatin1String(event),
+                                      QStringLiteral("new.FIO = 'Сбой'"),
+                                      QStringLiteral("отказ базы"));
         db::Query *query = f.open(QStringLiteral("Люди"), 7);
         const int rows = query->recordCount();
         TFormEditTemplate *form = f.generate(mode);

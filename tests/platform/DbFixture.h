@@ -1,11 +1,15 @@
 #pragma once
-// A small SQLite file made for one test, and a connection to it.
+// A small database made for one test, and a connection to it: an SQLite file, or on the
+// server run of the suite an empty database of the test cluster with the server's types and
+// keys.
+#include "PgCluster.h"
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <sqlite3.h>
+#include <stdexcept>
 
 namespace dbtest {
 
@@ -21,6 +25,10 @@ public:
     // asked for a foreign file.
     explicit ScratchDb(const char *schema = "", bool wal = true, bool catalogue = true)
     {
+        if (testsupport::testEngineIsServer()) {
+            makeOnServer(schema, catalogue);
+            return;
+        }
         m_path = m_dir.filePath(QStringLiteral("t.db"));
         sqlite3 *db = nullptr;
         sqlite3_open(m_path.toUtf8().constData(), &db);
@@ -38,9 +46,12 @@ public:
     }
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
+    // On the server the operating-system user's, whatever user is asked for.
     QString connectionString(const QString &user = QStringLiteral("Admin"),
                              const QString &password = QString()) const
     {
+        if (m_server)
+            return m_server->connectionString();
         return QStringLiteral("Provider=SQLite;User ID=%1;Password=%2;Data Source=%3;")
             .arg(user, password, m_path);
     }
@@ -53,8 +64,26 @@ public:
     }
 
 private:
+    void makeOnServer(const char *schema, bool catalogue)
+    {
+        testsupport::PgCluster *cluster = testsupport::PgCluster::instance();
+        if (!cluster)
+            throw std::runtime_error(testsupport::PgCluster::failure().toStdString());
+        m_server = std::make_unique<testsupport::PgDatabase>(cluster);
+        auto connection = m_server->connect();
+        for (const char *part : {"types.sql", "keys.sql"})
+            testsupport::runServerScript(*connection,
+                                         testsupport::serverSchemaFile(QString::fromLatin1(part)));
+        // The Jet DDL as the program sends it, translated by the driver.
+        if (*schema)
+            connection->execute(QString::fromUtf8(schema));
+        if (catalogue)
+            connection->execute(QString::fromUtf8(catalogueTables));
+    }
+
     QTemporaryDir m_dir;
     QString m_path;
+    std::unique_ptr<testsupport::PgDatabase> m_server;
 };
 
 } // namespace dbtest

@@ -1,5 +1,6 @@
 // Copies of a catalogue in use, checking a copy, putting one back, and the automatic copies'
 // rotation.
+#include "PgCluster.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
 #include "platform/db/Connection.h"
@@ -33,6 +34,8 @@ void touch(const QString &path, const QByteArray &bytes = "x")
 class TestBackup : public QObject {
     Q_OBJECT
 private slots:
+    void init() { LUMBREL_EMBEDDED_ONLY("the online copy is the embedded file's own"); }
+
     void copyIsConsistentWhileAnotherConnectionWrites()
     {
         testsupport::TestDatabase file;

@@ -62,6 +62,10 @@ class TestConnection : public QObject {
 
 private slots:
     void initTestCase() { m_hash = Connection::hashPassword(QStringLiteral("секрет 1")); }
+    void init()
+    {
+        LUMBREL_EMBEDDED_ONLY("opening a catalogue file, its journal, locks and logins");
+    }
 
     void connectionStringItems()
     {

@@ -94,6 +94,9 @@ private slots:
     {
         QFETCH(QString, expression);
         QFETCH(QVariant, expected);
+        if (QByteArrayView(QTest::currentDataTag()) == "isnull two args, value")
+            LUMBREL_EMBEDDED_ONLY("a replacement of another type than the value's: the server "
+                                  "gives the result the value's type and refuses the text");
         const QVariant actual = scalar(expression);
         // Null comes back as no value at all, so '' and Null stay apart.
         QCOMPARE(actual.isValid(), expected.isValid());
@@ -242,7 +245,7 @@ private slots:
         QTest::newRow("years across the range") << "DateDiff('yyyy', '0001-01-01', '9999-12-31')"
                                                 << "9998";
         QTest::newRow("dateadd onto the last day")
-            << "DateAdd('yyyy', 9998, '0001-12-31') = CDate('31.12.9999')"
+            << "IIF(DateAdd('yyyy', 9998, '0001-12-31') = CDate('31.12.9999'), 1, 0)"
             << "1";
     }
     void rangeEndsCompute()

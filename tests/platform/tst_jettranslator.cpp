@@ -164,6 +164,10 @@ private slots:
             << "select rc.Visible AS Visible, (CASE WHEN pg_temp.jet_true(NOT "
                "pg_temp.jet_true((rc.Visible))) THEN 0 WHEN pg_temp.jet_true(-1) THEN 1 END) AS F "
                "from rc";
+        QTest::newRow("NOT of a -1/0 literal")
+            << "select IIF(NOT -1, 'y', 'n'), NOT 0 AS F"
+            << "select (CASE WHEN pg_temp.jet_true(NOT pg_temp.jet_true(-1)) THEN 'y' ELSE 'n' "
+               "END), NOT pg_temp.jet_true(0) AS F";
         QTest::newRow("NOT of a sub-select or before a comparison stays")
             << "where NOT (select 1) and NOT (a) = b"
             << "where NOT (select 1) and NOT (a) = b";

@@ -1,3 +1,4 @@
+#include "PgCluster.h"
 #include "TestRunner.h"
 #include "platform/db/SqliteFunctions.h"
 
@@ -83,6 +84,8 @@ QString fromUcs4(char32_t c)
 class TestLike : public QObject {
     Q_OBJECT
 private slots:
+    void init() { LUMBREL_EMBEDDED_ONLY("the embedded engine's own LIKE function"); }
+
     void matchesIgnoringCase_data()
     {
         QTest::addColumn<QString>("text");

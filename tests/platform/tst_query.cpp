@@ -48,7 +48,11 @@ private slots:
         QTest::newRow("numeric") << "Share" << int(FieldType::BCD) << 10;
         QTest::newRow("text is memo") << "Note" << int(FieldType::Memo) << 0;
         QTest::newRow("blob") << "Photo" << int(FieldType::Blob) << 0;
-        QTest::newRow("nvarchar") << "Wide" << int(FieldType::WideText) << 20;
+        // The server has no text apart for Unicode: every text is.
+        QTest::newRow("nvarchar") << "Wide"
+                                  << int(testsupport::testEngineIsServer() ? FieldType::Text
+                                                                           : FieldType::WideText)
+                                  << 20;
     }
     void fieldTypesFollowDeclaredTypes()
     {
@@ -83,7 +87,9 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("half")).type(), FieldType::Float);
         QCOMPARE(q.fieldByName(QStringLiteral("shout")).type(), FieldType::Text);
         QCOMPARE(q.fieldByName(QStringLiteral("late")).type(), FieldType::Integer);
-        QCOMPARE(q.fieldByName(QStringLiteral("blank")).type(), FieldType::Unknown);
+        // The server types a column of untyped Nulls as text.
+        QCOMPARE(q.fieldByName(QStringLiteral("blank")).type(),
+                 testsupport::testEngineIsServer() ? FieldType::Text : FieldType::Unknown);
     }
 
     void nullReadsAsZeroEmptyOrZeroDate()
@@ -250,7 +256,9 @@ private slots:
             q.open();
             QFAIL("no error");
         } catch (const DbError &e) {
-            QVERIFY2(e.message().contains(QLatin1String("no such table")), qPrintable(e.message()));
+            const QLatin1String words(testsupport::testEngineIsServer() ? "does not exist"
+                                                                        : "no such table");
+            QVERIFY2(e.message().contains(words), qPrintable(e.message()));
         }
         QVERIFY(!q.isOpen());
         q.setSql(QStringLiteral("select NoSuchFunction(1)"));
@@ -297,8 +305,9 @@ private slots:
 
     void manyRowsAndLongTexts()
     {
-        dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY, s TEXT, r REAL, "
-                               "b BLOB);");
+        dbtest::ScratchDb file(
+            "create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, s TEXT, r REAL, "
+            "b BLOB);");
         auto connection = file.connect();
         const QString longText(70000, QChar(0x0416));
         {

@@ -11,8 +11,8 @@ using namespace db;
 namespace {
 
 const char *schema = R"(
-create table hl_Status (id INTEGER PRIMARY KEY, Name VARCHAR(30));
-create table hl_People (id INTEGER PRIMARY KEY, FIO VARCHAR(100) NOT NULL,
+create table hl_Status (id INTEGER PRIMARY KEY AUTOINCREMENT, Name VARCHAR(30));
+create table hl_People (id INTEGER PRIMARY KEY AUTOINCREMENT, FIO VARCHAR(100) NOT NULL,
   Status INTEGER, Del BOOLEAN DEFAULT 0, Born DATETIME, Pages INTEGER CHECK (Pages >= 0),
   Photo BLOB);
 insert into hl_Status values (1, 'Друг'), (2, 'Коллега');
@@ -176,8 +176,11 @@ private slots:
         QTest::addColumn<QString>("column");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("engineWords");
-        QTest::newRow("not null") << "FIO" << QVariant() << "NOT NULL";
-        QTest::newRow("check") << "Pages" << QVariant(-5) << "CHECK";
+        const bool server = testsupport::testEngineIsServer();
+        QTest::newRow("not null") << "FIO" << QVariant()
+                                  << (server ? "violates not-null constraint" : "NOT NULL");
+        QTest::newRow("check") << "Pages" << QVariant(-5)
+                               << (server ? "violates check constraint" : "CHECK");
     }
     void failedPostKeepsStateAndValues()
     {

@@ -13,11 +13,15 @@ private slots:
         dbtest::ScratchDb file("create table t (id INTEGER PRIMARY KEY AUTOINCREMENT, "
                                "Name VARCHAR(20), Qty INTEGER, Price CURRENCY, Lent BOOLEAN, "
                                "Bought DATETIME, Pic BLOB);"
-                               "insert into t values (1, 'b', 5, 2.5, -1, 46369.5, x'01');"
+                               "insert into t values (1, 'b', 5, 2.5, -1, 46369.5, NULL);"
                                "insert into t values (2, 'a', NULL, NULL, 0, NULL, NULL);"
                                "insert into t values (3, 'c', 0, 1.0, 0, 46000, NULL);");
         auto connection = file.connect();
         db::Query query(connection.get());
+        // Bytes go bound: the engines write their literals differently.
+        query.setSql(QStringLiteral("update t set Pic = :pic where id = 1"));
+        query.setParam(QStringLiteral("pic"), QByteArray(1, '\x01'));
+        query.execSql();
         query.setSql(QStringLiteral("select * from t order by id"));
         query.open();
         query.fieldByName(QStringLiteral("Price")).setDisplayLabel(QStringLiteral("Цена"));

@@ -78,6 +78,10 @@ struct LoadedCatalogue {
         connection.setConnectionString(file.connectionString());
         connection.open();
         run(connection, QString::fromUtf8(loansCatalogue));
+        // Statistics as a server in use keeps them: its plans, and with them the order of
+        // rows a statement leaves unordered, change.
+        if (file.onServer())
+            run(connection, QStringLiteral("ANALYZE"));
     }
 };
 

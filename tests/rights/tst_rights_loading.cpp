@@ -106,8 +106,8 @@ private slots:
     {
         QFETCH(QString, trouble);
         QFETCH(QString, reason);
-        if (trouble == QLatin1String("damage") && testsupport::testEngineIsServer())
-            QSKIP("a damaged page of the file: the embedded engine's trouble");
+        if (trouble == QLatin1String("damage"))
+            LUMBREL_EMBEDDED_ONLY("a damaged page of the file: the embedded engine's trouble");
         if (trouble == QLatin1String("damage"))
             testsupport::damageTable(*m_connection, m_db->path(), QStringLiteral("_objects"));
         else

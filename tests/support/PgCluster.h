@@ -81,3 +81,13 @@ QString serverSchemaFile(const QString &name);
             QFAIL(qPrintable(testsupport::PgCluster::failure()));                                  \
         }                                                                                          \
     } while (false)
+
+// Skips the rest of the test on the server run of a suite: for what only the embedded file
+// has (its pages, its journal, its own functions, the file itself). For a whole class, put
+// it in init(): a skip in initTestCase leaves the next classes of the executable running
+// nothing.
+#define LUMBREL_EMBEDDED_ONLY(reason)                                                              \
+    do {                                                                                           \
+        if (testsupport::testEngineIsServer())                                                     \
+            QSKIP(reason);                                                                         \
+    } while (false)

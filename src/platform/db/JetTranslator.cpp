@@ -294,6 +294,13 @@ int bareNotOperandEnd(const Tokens &t, int notIndex, int end)
         k = closingParen(t, k);
         if (k >= end || !t[size_t(k)].isSymbol(QLatin1String(")")))
             return -1;
+    } else if (t[size_t(k)].kind == SqlToken::Number || t[size_t(k)].isSymbol(QLatin1String("-"))) {
+        // A -1/0 literal, as Jet texts write true and false.
+        if (t[size_t(k)].kind != SqlToken::Number) {
+            k = nextSignificant(t, k);
+            if (k < 0 || k >= end || t[size_t(k)].kind != SqlToken::Number)
+                return -1;
+        }
     } else {
         if (!isNameToken(t[size_t(k)]))
             return -1;
@@ -578,6 +585,7 @@ void serverColumnTypes(Tokens &t, int begin, int end)
                  {"longbinary", "bytea"},
                  {"image", "bytea"},
                  {"oleobject", "bytea"},
+                 {"nvarchar", "varchar"}, // every text of the server is Unicode
                  {"memo", "text"},
                  {"longtext", "text"},
                  {"currency", "currency"},

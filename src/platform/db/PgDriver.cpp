@@ -810,7 +810,7 @@ const char *PgDriver::jetFunctionsSql()
     return R"SQL(
 create function pg_temp.jet_ts(d double precision) returns timestamp
 language sql immutable as $$
-  select case when trunc(d) between -657434 and 2958465
+  select case when trunc(d) between -693593 and 2958465
     then (date '1899-12-30' + trunc(d)::integer)
          + round(abs(d - trunc(d)) * 86400000) * interval '1 millisecond' end $$;
 
@@ -828,6 +828,9 @@ create function pg_temp.jet_true(b boolean) returns boolean
 language sql immutable as $$ select b $$;
 create function pg_temp.jet_true(n double precision) returns boolean
 language sql immutable as $$ select n <> 0 $$;
+-- Also takes an untyped Null, which the server reads as text.
+create function pg_temp.jet_true(s text) returns boolean
+language sql immutable as $$ select s::double precision <> 0 $$;
 
 create function pg_temp.jet_date() returns bigint
 language sql stable as $$ select floor(pg_temp.jet_dn(localtimestamp(3)))::bigint $$;
@@ -836,7 +839,7 @@ language sql stable as $$ select pg_temp.jet_dn(localtimestamp(3)) $$;
 
 create function pg_temp.jet_cdate(d double precision) returns double precision
 language sql immutable as $$
-  select case when trunc(d) between -657434 and 2958465 then d end $$;
+  select case when trunc(d) between -693593 and 2958465 then d end $$;
 create function pg_temp.jet_cdate(s text) returns double precision
 language plpgsql immutable as $$
 declare
@@ -874,6 +877,13 @@ create function pg_temp.jet_month(d double precision) returns integer
 language sql immutable as $$ select extract(month from pg_temp.jet_ts(d))::integer $$;
 create function pg_temp.jet_day(d double precision) returns integer
 language sql immutable as $$ select extract(day from pg_temp.jet_ts(d))::integer $$;
+-- A date given as text (a literal, a text column) is read as CDate reads it.
+create function pg_temp.jet_year(s text) returns integer
+language sql immutable as $$ select pg_temp.jet_year(pg_temp.jet_cdate(s)) $$;
+create function pg_temp.jet_month(s text) returns integer
+language sql immutable as $$ select pg_temp.jet_month(pg_temp.jet_cdate(s)) $$;
+create function pg_temp.jet_day(s text) returns integer
+language sql immutable as $$ select pg_temp.jet_day(pg_temp.jet_cdate(s)) $$;
 create function pg_temp.jet_int(d double precision) returns bigint
 language sql immutable as $$ select floor(d)::bigint $$;
 
@@ -939,6 +949,17 @@ begin
     else return j2 - j1;
   end case;
 end $$;
+
+create function pg_temp.jet_dateadd(unit text, n double precision, s text)
+returns double precision language sql immutable as $$
+  select pg_temp.jet_dateadd(unit, n, pg_temp.jet_cdate(s)) $$;
+create function pg_temp.jet_datediff(unit text, s1 text, s2 text) returns bigint
+language sql immutable as $$
+  select pg_temp.jet_datediff(unit, pg_temp.jet_cdate(s1), pg_temp.jet_cdate(s2)) $$;
+create function pg_temp.jet_datediff(unit text, s1 text, d2 double precision) returns bigint
+language sql immutable as $$ select pg_temp.jet_datediff(unit, pg_temp.jet_cdate(s1), d2) $$;
+create function pg_temp.jet_datediff(unit text, d1 double precision, s2 text) returns bigint
+language sql immutable as $$ select pg_temp.jet_datediff(unit, d1, pg_temp.jet_cdate(s2)) $$;
 )SQL";
 }
 
