@@ -161,13 +161,10 @@ QList<int> rowsInOrder(db::Query &query, const QStringList &keyFields)
 void TRegister::loadTables()
 {
     db::Query &tables = *CatalogueQuery;
-    // In catalogue order on every engine: the aliases, parents and links follow it, and a
-    // server's plan gives no order of its own.
-    tables.setSql(registersql::TablesStatement(RegisterId) + QStringLiteral(" order by rt.id"));
+    tables.setSql(registersql::TablesStatement(RegisterId));
     tables.open();
     ColumnQuery->close();
-    ColumnQuery->setSql(registersql::ColumnsStatement(RegisterId, UserId) +
-                        QStringLiteral(" order by o.id"));
+    ColumnQuery->setSql(registersql::ColumnsStatement(RegisterId, UserId));
     ColumnQuery->open();
 
     int counter = 0;
@@ -182,8 +179,7 @@ void TRegister::loadTables()
     ColumnQuery->close();
     tables.close();
 
-    ColumnQuery->setSql(registersql::SelectorColumnsStatement(RegisterId) +
-                        QStringLiteral(" order by o.id"));
+    ColumnQuery->setSql(registersql::SelectorColumnsStatement(RegisterId));
     ColumnQuery->open();
     loadSelectorTables(counter);
     ColumnQuery->close();
@@ -194,8 +190,7 @@ void TRegister::loadSelectorTables(int &counter)
     db::Query &q = *CatalogueQuery;
     for (TMetaRegisterTable *table : Tables) {
         for (TMetaSelector *selector : table->Selectors) {
-            q.setSql(registersql::SelectorTablesStatement(selector->Id) +
-                     QStringLiteral(" order by o.id"));
+            q.setSql(registersql::SelectorTablesStatement(selector->Id));
             q.open();
             for (const int row : rowsInOrder(q, {QStringLiteral("id")})) {
                 q.setRecNo(row);
