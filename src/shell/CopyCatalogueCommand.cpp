@@ -1,0 +1,75 @@
+#include "CopyCatalogueCommand.h"
+
+#include "platform/db/CatalogueCopy.h"
+#include "platform/db/ConnectionString.h"
+#include "platform/db/DbError.h"
+
+#include <QTextStream>
+
+namespace {
+
+// The passwords of the two strings, so that no engine message can repeat one.
+QStringList passwordsOf(const QStringList &strings)
+{
+    QStringList out;
+    for (const QString &text : strings)
+        for (const db::ConnectionItem &item : db::parseConnectionString(text))
+            if (item.hasValue && item.value.size() >= 4 &&
+                (item.key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+                 item.key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0))
+                out << item.value;
+    return out;
+}
+
+QString withoutPasswords(QString text, const QStringList &passwords)
+{
+    for (const QString &password : passwords)
+        text.replace(password, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+int RunCopyCatalogueCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (arguments.size() != 2 || arguments[0].trimmed().isEmpty() ||
+        arguments[1].trimmed().isEmpty()) {
+        err << "Использование: lumbrel " << CopyCatalogueOption
+            << " \"<строка подключения источника>\" \"<строка подключения получателя>\"\n";
+        err.flush();
+        return 2;
+    }
+    const QString &from = arguments[0];
+    const QString &to = arguments[1];
+    const QStringList passwords = passwordsOf(arguments);
+    out << "Копирование каталога\n  из: " << db::ConnectionStringForDisplay(from)
+        << "\n  в:  " << db::ConnectionStringForDisplay(to) << "\n";
+    out.flush();
+    QString shownTable;
+    int shownPercent = -1;
+    try {
+        const db::CopyReport report =
+            db::CopyCatalogue(from, to, [&](qint64 done, qint64 total, const QString &table) {
+                const int percent = total > 0 ? int(done * 100 / total) : 100;
+                if (table != shownTable || percent >= shownPercent + 10) {
+                    out << QStringLiteral("%1% %2\n").arg(percent, 3).arg(table);
+                    out.flush();
+                    shownTable = table;
+                    shownPercent = percent;
+                }
+                return true;
+            });
+        out << QStringLiteral("Каталог скопирован: таблиц %1, строк %2.\n")
+                   .arg(report.tables)
+                   .arg(report.rows);
+        out.flush();
+        return 0;
+    } catch (const std::exception &error) {
+        const QString reason = dynamic_cast<const db::DbError *>(&error)
+                                   ? static_cast<const db::DbError &>(error).message()
+                                   : QString::fromUtf8(error.what());
+        err << "Каталог не скопирован: " << withoutPasswords(reason, passwords) << "\n";
+        err.flush();
+        return 1;
+    }
+}
