@@ -2,8 +2,10 @@
 // are kept, and a copy that cannot be complete leaves nothing behind.
 #include "CopyFixture.h"
 #include "TestRunner.h"
+#include "home/CatalogueSearch.h"
 #include "platform/db/CatalogueCopy.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "shell/CopyCatalogueCommand.h"
 
 #include <QFileInfo>
@@ -217,6 +219,42 @@ private slots:
         auto target = server.connect();
         QCOMPARE(count(*target, QStringLiteral("_users")), 1);
         QCOMPARE(count(*target, QStringLiteral("hl_category")), 0);
+    }
+
+    // The file's full-text index is the engine's own: it is not copied, a target file that
+    // has one fills it as the rows arrive, and a new file builds its own when asked.
+    void theSearchIndexIsRebuiltNotCopied()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        testsupport::TestDatabase file;
+        fillDemo(file.path());
+        auto source = open(fileConnection(file.path()));
+        QVERIFY(home::BuildSearchIndex(*source));
+        const auto hits = [](db::Connection &c) {
+            db::Query query(&c);
+            home::OpenSearch(query, QStringLiteral("пушкин"));
+            return query.recordCount();
+        };
+        const int expected = hits(*source);
+        QVERIFY(expected > 0);
+
+        PgDatabase server(cluster, true);
+        db::CopyCatalogue(*source, server.connectionString());
+        testsupport::TestDatabase indexed;
+        {
+            auto target = open(fileConnection(indexed.path()));
+            QVERIFY(home::BuildSearchIndex(*target));
+        }
+        db::CopyCatalogue(server.connectionString(), fileConnection(indexed.path()));
+        auto target = open(fileConnection(indexed.path()));
+        QCOMPARE(hits(*target), expected);
+
+        const QString fresh = file.folder() + QStringLiteral("/new.db");
+        db::CopyCatalogue(*source, fileConnection(fresh));
+        auto copy = open(fileConnection(fresh));
+        QVERIFY(!home::HasSearchIndex(*copy));
+        QVERIFY(home::BuildSearchIndex(*copy));
+        QCOMPARE(hits(*copy), expected);
     }
 
     // The command line: exit codes, progress and result printed, never a password.
