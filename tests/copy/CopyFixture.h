@@ -17,8 +17,8 @@
 namespace copytest {
 
 // Beyond the demo rows: a second user with a password, rights, a saved filter, a column
-// setting, a picture, history with two versions of one row, awkward text and times of day,
-// and a note removed for real, so the notes' counter is ahead of their ids.
+// setting, pictures (more than are read in one step), history with two versions of one row, awkward
+// text and times of day, and a note removed for real, so the notes' counter is ahead of their ids.
 inline const char *extraSql = R"(
 INSERT INTO OK_Staff (id, Name, Family) VALUES (1, 'Мария', 'Иванова');
 INSERT INTO _users (id, Login, Staff_ID, IsAdmin, Del, PasswordHash)
@@ -32,6 +32,9 @@ INSERT INTO _FilterData (RegisterFilter_id, Field, Data, GroupType, ToX, AggType
 INSERT INTO _RegistersColumnsUserSettings (RegisterColumn_ID, User_ID, Visible) VALUES (1, 2, 0);
 INSERT INTO _Images (table_id, line_id, Img, Extension, Description, Del, DateCreate)
   VALUES (2533, 1, x'89504E470D0A1A0A0000FF00', '.png', 'Обложка', 0, 45000.75);
+WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 45)
+  INSERT INTO _Images (table_id, line_id, Img, Extension) SELECT 2534, n, randomblob(n * 10), '.jpg'
+  FROM s;
 INSERT INTO hl_Books_history SELECT * FROM hl_Books WHERE id <= 3;
 INSERT INTO hl_Books_history SELECT * FROM hl_Books WHERE id = 1;
 INSERT INTO hl_People (FIO, Adress, Status, DateCreate)

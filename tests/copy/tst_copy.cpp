@@ -76,10 +76,16 @@ private slots:
         QVERIFY(home.createdFile);
         QCOMPARE(home.rows, there.rows);
 
+        // And from one server catalogue to another.
+        PgDatabase second(cluster, true);
+        QCOMPARE(db::CopyCatalogue(server.connectionString(), second.connectionString()).rows,
+                 there.rows);
+
         auto original = open(fileConnection(file.path()));
         auto onServer = server.connect();
         auto copy = open(fileConnection(back));
         const auto expected = dump(*original);
+        compareDumps(dump(*second.connect()), expected);
         QVERIFY(expected[QStringLiteral("hl_books")].size() > 100);
         QCOMPARE(expected[QStringLiteral("hl_books_history")].size(), 4);
         compareDumps(dump(*onServer), expected);

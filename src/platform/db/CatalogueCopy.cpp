@@ -300,7 +300,7 @@ public:
             take(rows);
             return;
         }
-        const int step = table.hasBlob() ? 100 : 5000;
+        const int step = table.hasBlob() ? 20 : 4000; // pictures may be large
         auto statement = prepare(
             select +
             QStringLiteral(" where %1 > ? order by %1 limit %2").arg(quote(table.id)).arg(step));
@@ -711,6 +711,12 @@ private:
             copied.add(rows, int(plan.targetColumns.size()));
             tick(rows.rowCount(), plan.source->name);
         });
+        // Read as many as the source counts, and back as many as were read.
+        if (plan.digest.rows != plan.rows)
+            throw DbError(QStringLiteral("проверка копии не прошла: в источнике строк %1, "
+                                         "прочитано %2")
+                              .arg(plan.rows)
+                              .arg(plan.digest.rows));
         if (copied.rows != plan.digest.rows)
             throw DbError(QStringLiteral("проверка копии не прошла: строк в источнике %1, в "
                                          "копии %2")
