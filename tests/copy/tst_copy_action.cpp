@@ -14,10 +14,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace copytest;
@@ -113,6 +116,24 @@ private slots:
                          QStringLiteral("Каталог не скопирован:\nКаталог-получатель не пуст")),
                      qPrintable(f.messages.messages[0].text));
             QVERIFY(window.isVisible());
+
+            // Cancel in the progress window: told so, nothing written.
+            f.messages.clear();
+            const QString cancelled = f.file.folder() + QStringLiteral("/отменённый.db");
+            setDialogHandler(answer([&](TFormCopyCatalogue &form) {
+                form.edFile->setText(cancelled);
+                // Pressed once the copy shows its progress.
+                QTimer::singleShot(0, &window, [&window] {
+                    if (auto *progress =
+                            window.findChild<QProgressDialog *>(QStringLiteral("CopyProgress")))
+                        progress->cancel();
+                });
+            }));
+            action->trigger();
+            QCOMPARE(
+                f.messages.texts(),
+                QStringList{QStringLiteral("Копирование каталога отменено, ничего не записано.")});
+            QVERIFY(!QFileInfo::exists(cancelled));
 
             // To a new file chosen with the "..." button.
             f.messages.clear();
