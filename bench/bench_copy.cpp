@@ -88,8 +88,13 @@ public:
                 m_values.insert(QString::fromUtf8(line.left(eq)),
                                 QString::fromUtf8(line.mid(eq + 1)));
         }
-        if (m_values.contains(QStringLiteral("absent")))
-            fail(m_values.value(QStringLiteral("absent")));
+        // Without the server programs there is nothing to measure; the other benchmarks
+        // still run.
+        if (m_values.contains(QStringLiteral("absent"))) {
+            std::printf("bench_copy skipped: %s\n",
+                        m_values.value(QStringLiteral("absent")).toUtf8().constData());
+            std::exit(0);
+        }
         m_started = true;
     }
     ~Cluster()

@@ -620,7 +620,8 @@ public:
 
         for (Plan &plan : plans)
             guarded(plan.source->name, [&] { copy(plan); });
-        // Counters after every row is in: on the server a copied row may have moved one.
+        // Counters once every row is in: the server's key trigger moves a sequence as rows
+        // arrive, and the source's counter may be ahead of its largest id.
         for (Plan &plan : plans)
             guarded(plan.source->name, [&] {
                 const qint64 high =
