@@ -90,11 +90,9 @@ public:
         }
         // Without the server programs there is nothing to measure; the other benchmarks
         // still run.
-        if (m_values.contains(QStringLiteral("absent"))) {
-            std::printf("bench_copy skipped: %s\n",
-                        m_values.value(QStringLiteral("absent")).toUtf8().constData());
-            std::exit(0);
-        }
+        m_absent = m_values.value(QStringLiteral("absent"));
+        if (!m_absent.isEmpty())
+            return;
         m_started = true;
     }
     ~Cluster()
@@ -102,6 +100,7 @@ public:
         if (m_started)
             run(QStringLiteral("stop"));
     }
+    QString absent() const { return m_absent; }
     QString value(const QString &key) const { return m_values.value(key); }
     QString connectionString(const QString &database) const
     {
@@ -150,6 +149,7 @@ private:
     }
     QString m_env;
     QHash<QString, QString> m_values;
+    QString m_absent;
     bool m_started = false;
 };
 
@@ -315,6 +315,10 @@ int main(int argc, char **argv)
     db::CreateCatalogueFile(file);
     fill(file, items);
     Cluster cluster(folder.path());
+    if (!cluster.absent().isEmpty()) {
+        out << "bench_copy skipped: " << cluster.absent() << "\n";
+        return 0;
+    }
 
     const QList<TableRows> tables = readFile(file);
     qint64 rows = 0;
