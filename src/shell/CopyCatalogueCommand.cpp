@@ -5,8 +5,44 @@
 #include "platform/db/DbError.h"
 
 #include <QTextStream>
+#include <csignal>
 
 namespace {
+
+// Ctrl+C or a polite kill cancels the copy: the transaction is rolled back and a new file
+// removed, instead of the process dying half way.
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void interrupt(int)
+{
+    interrupted = 1;
+}
+
+// The handlers of the command, put back as they were when it ends. A reader of the output
+// that goes away (a closed pipe) does not end the copy either.
+class SignalGuard {
+public:
+    SignalGuard()
+    {
+        interrupted = 0;
+        m_int = std::signal(SIGINT, interrupt);
+        m_term = std::signal(SIGTERM, interrupt);
+        m_pipe = std::signal(SIGPIPE, SIG_IGN);
+    }
+    ~SignalGuard()
+    {
+        std::signal(SIGINT, m_int);
+        std::signal(SIGTERM, m_term);
+        std::signal(SIGPIPE, m_pipe);
+    }
+    SignalGuard(const SignalGuard &) = delete;
+    SignalGuard &operator=(const SignalGuard &) = delete;
+
+private:
+    void (*m_int)(int);
+    void (*m_term)(int);
+    void (*m_pipe)(int);
+};
 
 // The passwords of the two strings, so that no engine message can repeat one.
 QStringList passwordsOf(const QStringList &strings)
@@ -47,6 +83,7 @@ int RunCopyCatalogueCommand(const QStringList &arguments, QTextStream &out, QTex
     out.flush();
     QString shownTable;
     int shownPercent = -1;
+    const SignalGuard guard;
     try {
         const db::CopyReport report =
             db::CopyCatalogue(from, to, [&](qint64 done, qint64 total, const QString &table) {
@@ -57,8 +94,13 @@ int RunCopyCatalogueCommand(const QStringList &arguments, QTextStream &out, QTex
                     shownTable = table;
                     shownPercent = percent;
                 }
-                return true;
+                return interrupted == 0;
             });
+        if (report.cancelled) {
+            err << "Копирование прервано, ничего не записано.\n";
+            err.flush();
+            return 1;
+        }
         out << QStringLiteral("Каталог скопирован: таблиц %1, строк %2.\n")
                    .arg(report.tables)
                    .arg(report.rows);

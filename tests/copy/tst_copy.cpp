@@ -306,6 +306,26 @@ private slots:
         QVERIFY(!out.contains(QStringLiteral("неверный-пароль")));
         QVERIFY(!err.contains(QStringLiteral("неверный-пароль")));
 
+        // Interrupted half way: nothing written, exit code 1.
+        execFile(file.path(),
+                 "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 30000)"
+                 " INSERT INTO hl_Books (Name, Autor) SELECT 'Книга ' || n, 'Автор' FROM s;");
+        const QString fresh = file.folder() + QStringLiteral("/прерванный.db");
+        const QStringList before = QDir(file.folder()).entryList(QDir::Files | QDir::Hidden);
+        QProcess process;
+        process.start(QStringLiteral(LUMBREL_APP),
+                      {QStringLiteral("--copy-catalogue"), fileConnection(file.path()),
+                       fileConnection(fresh)});
+        while (!process.readAllStandardOutput().contains('%'))
+            QVERIFY(process.waitForReadyRead(60000));
+        process.terminate();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 QStringLiteral("Копирование прервано, ничего не записано.\n"));
+        QCOMPARE(QDir(file.folder()).entryList(QDir::Files | QDir::Hidden), before);
+
         // Wrong arguments: the usage, exit code 2.
         QCOMPARE(run({fileConnection(file.path())}, out, err), 2);
         QVERIFY(err.contains(QStringLiteral("--copy-catalogue")));
