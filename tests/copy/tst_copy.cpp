@@ -93,6 +93,15 @@ private slots:
         QCOMPARE(tables.size(), there.tables);
         QCOMPARE(there.tables, expected.size());
 
+        // The server's key triggers are on again, as in a new catalogue.
+        const QString triggersOn = QStringLiteral(
+            "select count(*) from pg_trigger where tgname = 'keep_key_ahead' and tgenabled = 'O'");
+        db::RowStore on, fresh;
+        rawRows(*onServer, triggersOn, on);
+        rawRows(*PgDatabase(cluster, true).connect(), triggersOn, fresh);
+        QVERIFY(fresh.cell(0, 0).integer > 20);
+        QCOMPARE(on.cell(0, 0).integer, fresh.cell(0, 0).integer);
+
         // The removed note's id is never handed out again, on either engine.
         QCOMPARE(newNoteId(*onServer), 901);
         QCOMPARE(newNoteId(*copy), 901);

@@ -283,6 +283,30 @@ public:
                  {table.name, high});
     }
 
+    // The server's key trigger keeps a table's sequence ahead of ids written by hand, one
+    // row at a time, which costs the copy most of its time; the copy sets the sequences
+    // itself. Only the table's owner may switch it off, so for anyone else it stays on.
+    bool suspendKeyTrigger(const Table &table) const
+    {
+        if (!m_server || !table.counter)
+            return false;
+        const bool owner =
+            integer(QStringLiteral(
+                        "select count(*) from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+                        " where t.tgrelid = format('%I.%I', current_schema(), ?::text)::regclass"
+                        " and t.tgname = 'keep_key_ahead' and t.tgenabled <> 'D'"
+                        " and pg_has_role(c.relowner, 'MEMBER')"),
+                    {table.name}) > 0;
+        if (owner)
+            exec(QStringLiteral("alter table %1 disable trigger keep_key_ahead")
+                     .arg(quote(table.name)));
+        return owner;
+    }
+    void resumeKeyTrigger(const Table &table) const
+    {
+        exec(QStringLiteral("alter table %1 enable trigger keep_key_ahead").arg(quote(table.name)));
+    }
+
     // Reads the given columns of a table in steps (along the key when there is one), each
     // step's rows handed to `take`.
     void read(const Table &table, const QStringList &columns,
@@ -559,6 +583,7 @@ struct Plan {
     QStringList targetColumns;
     qint64 rows = 0;
     Digest digest; // of the source rows, taken as they were read
+    bool keyTriggerOff = false;
 };
 
 bool sameCatalogue(const QString &a, const QString &b)
@@ -619,7 +644,12 @@ public:
         checkEmpty(m_target, targetTables);
 
         for (Plan &plan : plans)
-            guarded(plan.source->name, [&] { copy(plan); });
+            guarded(plan.source->name, [&] {
+                plan.keyTriggerOff = m_target.suspendKeyTrigger(*plan.target);
+                copy(plan);
+                if (plan.keyTriggerOff)
+                    m_target.resumeKeyTrigger(*plan.target);
+            });
         // Counters once every row is in: the server's key trigger moves a sequence as rows
         // arrive, and the source's counter may be ahead of its largest id.
         for (Plan &plan : plans)
