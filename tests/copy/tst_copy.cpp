@@ -116,6 +116,37 @@ private slots:
         QCOMPARE(ids.cell(0, 0).integer, fileIds.cell(0, 0).integer);
     }
 
+    // A server login of the catalogue's users who does not own its tables copies too: the
+    // key triggers stay on, the sequences are still set.
+    void aServerUserWhoIsNotTheOwnerCopies()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        testsupport::TestDatabase file;
+        fillDemo(file.path());
+        PgDatabase server(cluster, true);
+        const QString login = QStringLiteral("copy_") + server.name();
+        cluster->admin(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'kopia-1' IN ROLE "
+                                      "lumbrel_users")
+                           .arg(login));
+        const QString to =
+            cluster->tcpConnectionString(server.name(), login, QStringLiteral("kopia-1"));
+        try {
+            db::CopyCatalogue(fileConnection(file.path()), to);
+        } catch (const db::DbError &error) {
+            cluster->admin(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(login),
+                           server.name());
+            QFAIL(qPrintable(error.message()));
+        }
+        {
+            auto onServer = server.connect();
+            auto original = open(fileConnection(file.path()));
+            compareDumps(dump(*onServer), dump(*original));
+            QCOMPARE(newNoteId(*onServer), 901);
+        }
+        cluster->admin(QStringLiteral("DROP OWNED BY %1").arg(login), server.name());
+        cluster->admin(QStringLiteral("DROP ROLE %1").arg(login));
+    }
+
     // A target with rows of its own is refused before anything is written; one as it was
     // created (its description and the administrator) is not.
     void refusesATargetThatIsNotEmpty()
