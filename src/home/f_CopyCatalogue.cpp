@@ -176,10 +176,11 @@ void TCatalogueCopyAction::Copy()
         WaitCursor wait;
         // A connection of its own: the window's stays out of the copy's read transaction.
         const db::CopyReport report = db::CopyCatalogue(
-            ConnectInfo.Connection->connectionString(), target,
-            [&](qint64 done, qint64 total, const QString &table) {
-                progress.setLabelText(QStringLiteral("Копирование каталога: ") + table);
-                progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
+            ConnectInfo.Connection->connectionString(), target, [&](const db::CopyStep &step) {
+                progress.setLabelText((step.checking ? QStringLiteral("Проверка копии: ")
+                                                     : QStringLiteral("Копирование каталога: ")) +
+                                      step.table);
+                progress.setValue(step.total > 0 ? int(step.done * 1000 / step.total) : 1000);
                 QCoreApplication::processEvents();
                 return !progress.wasCanceled();
             });

@@ -85,17 +85,18 @@ int RunCopyCatalogueCommand(const QStringList &arguments, QTextStream &out, QTex
     int shownPercent = -1;
     const SignalGuard guard;
     try {
-        const db::CopyReport report =
-            db::CopyCatalogue(from, to, [&](qint64 done, qint64 total, const QString &table) {
-                const int percent = total > 0 ? int(done * 100 / total) : 100;
-                if (table != shownTable || percent >= shownPercent + 10) {
-                    out << QStringLiteral("%1% %2\n").arg(percent, 3).arg(table);
-                    out.flush();
-                    shownTable = table;
-                    shownPercent = percent;
-                }
-                return interrupted == 0;
-            });
+        const db::CopyReport report = db::CopyCatalogue(from, to, [&](const db::CopyStep &step) {
+            const int percent = step.total > 0 ? int(step.done * 100 / step.total) : 100;
+            const QString what =
+                step.checking ? QStringLiteral("проверка ") + step.table : step.table;
+            if (what != shownTable || percent >= shownPercent + 10) {
+                out << QStringLiteral("%1% %2\n").arg(percent, 3).arg(what);
+                out.flush();
+                shownTable = what;
+                shownPercent = percent;
+            }
+            return interrupted == 0;
+        });
         if (report.cancelled) {
             err << "Копирование прервано, ничего не записано.\n";
             err.flush();

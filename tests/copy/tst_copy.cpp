@@ -55,16 +55,18 @@ private slots:
         QStringList tables;
         qint64 lastDone = 0, lastTotal = -1;
         bool forward = true;
-        const db::CopyReport there =
-            db::CopyCatalogue(fileConnection(file.path()), server.connectionString(),
-                              [&](qint64 done, qint64 total, const QString &table) {
-                                  forward = forward && done >= lastDone;
-                                  lastDone = done;
-                                  lastTotal = total;
-                                  if (!tables.contains(table.toLower()))
-                                      tables << table.toLower();
-                                  return true;
-                              });
+        const db::CopyReport there = db::CopyCatalogue(
+            fileConnection(file.path()), server.connectionString(), [&](const db::CopyStep &step) {
+                forward = forward && step.done >= lastDone;
+                // Every row is written before the first is read back.
+                forward = forward && (!step.checking || step.done >= step.total / 2);
+                forward = forward && (step.checking || step.done <= step.total / 2);
+                lastDone = step.done;
+                lastTotal = step.total;
+                if (!tables.contains(step.table.toLower()))
+                    tables << step.table.toLower();
+                return true;
+            });
         QVERIFY(!there.cancelled);
         QVERIFY(!there.createdFile);
         QVERIFY(forward);
@@ -252,7 +254,7 @@ private slots:
         const QString fresh = file.folder() + QStringLiteral("/new.db");
         const QStringList before = QDir(file.folder()).entryList(QDir::Files | QDir::Hidden);
         int calls = 0;
-        const auto cancelSoon = [&](qint64, qint64, const QString &) { return ++calls < 5; };
+        const auto cancelSoon = [&](const db::CopyStep &) { return ++calls < 5; };
         QVERIFY(db::CopyCatalogue(fileConnection(file.path()), fileConnection(fresh), cancelSoon)
                     .cancelled);
         QCOMPARE(QDir(file.folder()).entryList(QDir::Files | QDir::Hidden), before);

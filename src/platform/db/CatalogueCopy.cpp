@@ -681,10 +681,10 @@ private:
         }
     }
 
-    void tick(qint64 rows, const QString &table)
+    void tick(qint64 rows, const QString &table, bool checking = false)
     {
         m_done += rows;
-        if (m_progress && !m_progress(m_done, m_total, table))
+        if (m_progress && !m_progress(CopyStep{m_done, m_total, table, checking}))
             throw Cancelled{};
     }
 
@@ -740,7 +740,7 @@ private:
         Digest copied;
         m_target.read(*plan.target, plan.targetColumns, [&](RowStore &rows) {
             copied.add(rows, int(plan.targetColumns.size()));
-            tick(rows.rowCount(), plan.source->name);
+            tick(rows.rowCount(), plan.source->name, true);
         });
         // Read as many as the source counts, and back as many as were read.
         if (plan.digest.rows != plan.rows)

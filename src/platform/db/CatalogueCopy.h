@@ -27,9 +27,14 @@ class Connection;
 // target (the server's sequences, SQLite's AUTOINCREMENT counters) are set to the highest id
 // the source ever handed out, so new rows get ids above every copied one.
 
-// Rows written and rows checked so far (each row counts twice: once written, once read back),
-// rows in all, and the table at hand. Returning false cancels: nothing is kept.
-using CopyProgress = std::function<bool(qint64 done, qint64 total, const QString &table)>;
+// Where a copy stands. Returning false from the progress callback cancels: nothing is kept.
+struct CopyStep {
+    qint64 done = 0;       // rows written and rows read back so far
+    qint64 total = 0;      // twice the rows: each is written once and read back once
+    QString table;         // the table at hand
+    bool checking = false; // reading back and comparing, every row being written
+};
+using CopyProgress = std::function<bool(const CopyStep &step)>;
 
 struct CopyReport {
     bool cancelled = false;
