@@ -32,7 +32,7 @@ struct CopyStep {
     qint64 done = 0;       // rows written and rows read back so far
     qint64 total = 0;      // twice the rows: each is written once and read back once
     QString table;         // the table at hand
-    bool checking = false; // reading back and comparing, every row being written
+    bool checking = false; // reading back and comparing, every row already written
 };
 using CopyProgress = std::function<bool(const CopyStep &step)>;
 
