@@ -8,16 +8,27 @@
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/WidgetMessages.h"
 #include "shell/ConnectInfo.h"
+#include "shell/CopyCatalogueCommand.h"
 #include "shell/f_Connect.h"
 #include "shell/f_JournalForms.h"
 #include "shell/f_Startup.h"
 #include "shell/f_main.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QTextStream>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
+    // Moving a catalogue needs no window, nor a display.
+    if (argc > 1 && std::strcmp(argv[1], CopyCatalogueOption) == 0) {
+        QCoreApplication core(argc, argv);
+        QTextStream out(stdout), err(stderr);
+        return RunCopyCatalogueCommand(QCoreApplication::arguments().mid(2), out, err);
+    }
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumbrel"));
     const QLocale russian(QLocale::Russian, QLocale::Russia);

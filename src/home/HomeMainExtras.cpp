@@ -6,6 +6,7 @@
 #include "Overdue.h"
 #include "browse/BrowseGrid.h"
 #include "f_CatalogueSearch.h"
+#include "f_CopyCatalogue.h"
 #include "f_Debtors.h"
 #include "f_Import.h"
 #include "f_Trash.h"
@@ -93,6 +94,7 @@ public:
         connect(trash, &QAction::triggered, this, &HomeMainExtras::openTrash);
 
         new TCatalogueBackup(main);
+        new TCatalogueCopyAction(main);
         auto *import = new QAction(QStringLiteral("Импорт..."), main);
         import->setObjectName(QStringLiteral("actImport"));
         import->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
