@@ -195,19 +195,27 @@ void TFormBrowser::PasteNodes(bool toRoot)
                 }
             }
         }
-        for (int i = 0; i < CutIds.GetCount(); ++i) {
-            const qint64 id = CutIds.GetItem(i);
-            if ((!toRoot && id == current) || !DictionaryQuery->locate(id))
-                continue;
-            DictionaryQuery->edit();
-            DictionaryQuery->setValue(QStringLiteral("Parent_ID"),
-                                      toRoot ? QVariant() : QVariant(current));
-            try {
-                DictionaryQuery->post();
-            } catch (...) {
-                DictionaryQuery->cancel();
-                throw;
-            }
+        // Every cut row moves or none does; on failure the list shows the rows as stored.
+        try {
+            db::runAtomically(connection, [&] {
+                for (int i = 0; i < CutIds.GetCount(); ++i) {
+                    const qint64 id = CutIds.GetItem(i);
+                    if ((!toRoot && id == current) || !DictionaryQuery->locate(id))
+                        continue;
+                    DictionaryQuery->edit();
+                    DictionaryQuery->setValue(QStringLiteral("Parent_ID"),
+                                              toRoot ? QVariant() : QVariant(current));
+                    try {
+                        DictionaryQuery->post();
+                    } catch (...) {
+                        DictionaryQuery->cancel();
+                        throw;
+                    }
+                }
+            });
+        } catch (...) {
+            Reopen(current);
+            throw;
         }
         CutIds.Clear();
         Chosen().Clear();
