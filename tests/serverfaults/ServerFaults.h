@@ -37,6 +37,9 @@ begin
   if nextval('test_conflict_calls') <= c.failures then
     raise exception 'could not serialize access (test)' using errcode = c.state;
   end if;
+  if tg_op = 'DELETE' then
+    return old;
+  end if;
   return new;
 end $$;
 )";
@@ -84,10 +87,12 @@ struct Session {
                     .arg(failures)
                     .arg(state, table) +
                 (atCommit ? QStringLiteral("create constraint trigger test_conflict after insert "
-                                           "or update on %1 deferrable initially deferred for "
-                                           "each row execute function test_conflict()")
+                                           "or update or delete on %1 deferrable initially "
+                                           "deferred for each row execute function "
+                                           "test_conflict()")
                           : QStringLiteral("create trigger test_conflict before insert or update "
-                                           "on %1 for each row execute function test_conflict()"))
+                                           "or delete on %1 for each row execute function "
+                                           "test_conflict()"))
                     .arg(table));
     }
     // How often the trigger ran since failWrites; no rollback undoes the count.

@@ -7,6 +7,7 @@
 #include "edit/EditFormGenerator.h"
 #include "edit/f_EditTemplate.h"
 #include "home/Lending.h"
+#include "home/Trash.h"
 #include "platform/db/Atomic.h"
 #include "platform/db/DbError.h"
 #include "widgets/DatasetModel.h"
@@ -98,6 +99,46 @@ private slots:
         }
         QCOMPARE(s.triggerCalls(), 1);
         QCOMPARE(openLendings(s, 1), 0);
+    }
+
+    // The other writes that must not interleave, each given up by the server up to the last
+    // attempt: they are done once in the end.
+    void otherWritesRunAgainAfterAConflict_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("taking a book back") << "back";
+        QTest::newRow("restoring from the trash") << "restore";
+        QTest::newRow("purging from the trash") << "purge";
+    }
+    void otherWritesRunAgainAfterAConflict()
+    {
+        QFETCH(QString, write);
+        LUMBREL_REQUIRE_PG(cluster);
+        Session s(cluster);
+        const int failures = db::AtomicAttempts - 1;
+        const QList<home::TrashRow> trashed{{QStringLiteral("hl_Books"), 2},
+                                            {QStringLiteral("hl_Books"), 3}};
+        if (write == QLatin1String("back")) {
+            s.connection.execute(QStringLiteral("insert into hl_Out (Cat, Object_ID, People_ID, "
+                                                "DateOut) values (2533, 1, 1, 46000)"));
+            s.failWrites(QStringLiteral("hl_Out"), failures);
+            QVERIFY(home::CloseLending(s.connection, home::KindBooks, 1, QDate(2026, 3, 1)));
+            QCOMPARE(openLendings(s, 1), 0);
+        } else if (write == QLatin1String("restore")) {
+            s.connection.execute(QStringLiteral("update hl_Books set Del = -1 where id in (2, 3)"));
+            s.failWrites(QStringLiteral("hl_Books"), failures);
+            QCOMPARE(home::RestoreRows(s.connection, trashed, false), 2);
+            QCOMPARE(
+                s.scalar(QStringLiteral("select count(*) from hl_Books where Del <> 0")).toInt(),
+                0);
+        } else {
+            s.connection.execute(QStringLiteral("update hl_Books set Del = -1 where id in (2, 3)"));
+            s.failWrites(QStringLiteral("hl_Books"), failures);
+            QCOMPARE(home::PurgeRows(s.connection, trashed), 2);
+            QCOMPARE(s.scalar(QStringLiteral("select count(*) from hl_Books")).toInt(), 3);
+        }
+        QVERIFY(s.triggerCalls() > failures);
+        QVERIFY(!s.connection.inTransaction());
     }
 
     // Deleting checked books while the server gives the first attempts up: all of them are
