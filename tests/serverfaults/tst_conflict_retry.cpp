@@ -2,6 +2,7 @@
 // transaction up: run again a few times, then the user is told, with nothing half written.
 #include "ServerFaults.h"
 #include "TestRunner.h"
+#include "attach/f_SelectIdLink.h"
 #include "browse/f_RegisterBrowser.h"
 #include "dictionary/Dictionary.h"
 #include "edit/EditFormGenerator.h"
@@ -12,6 +13,8 @@
 #include "platform/db/DbError.h"
 #include "widgets/DatasetModel.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -141,16 +144,21 @@ private slots:
         QVERIFY(!s.connection.inTransaction());
     }
 
-    // Deleting checked books while the server gives the first attempts up: all of them are
-    // marked in the end; when it never lets the write through, none is, and the user is told.
-    void bulkDeleteRunsAgainAfterAConflict_data()
+    // Deleting checked books, or giving them another category, while the server gives the
+    // first attempts up: every checked book changes in the end; when the server never lets
+    // the write through, none does, and the user is told why.
+    void bulkChangesRunAgainAfterAConflict_data()
     {
+        QTest::addColumn<QString>("change");
         QTest::addColumn<int>("failures");
-        QTest::newRow("two conflicts") << 2;
-        QTest::newRow("no end of conflicts") << 1000;
+        QTest::newRow("delete, two conflicts") << "delete" << 2;
+        QTest::newRow("delete, no end of conflicts") << "delete" << 1000;
+        QTest::newRow("change link, two conflicts") << "link" << 2;
+        QTest::newRow("change link, no end of conflicts") << "link" << 1000;
     }
-    void bulkDeleteRunsAgainAfterAConflict()
+    void bulkChangesRunAgainAfterAConflict()
     {
+        QFETCH(QString, change);
         QFETCH(int, failures);
         LUMBREL_REQUIRE_PG(cluster);
         Session s(cluster);
@@ -158,23 +166,40 @@ private slots:
         browser->Refresh();
         QCOMPARE(browser->Dataset()->rowCount(), 5);
         s.failWrites(QStringLiteral("hl_Books"), failures);
+        const bool deleting = change == QLatin1String("delete");
         browser->MultiDeleteEnabled = true;
-        browser->SetMode(2);
-        for (qint64 id : {2, 3, 4})
+        browser->SetMode(deleting ? 2 : 3);
+        for (qint64 id : {1, 3, 5})
             browser->Dataset()->setChecked(browser->Dataset()->rowOfId(id), true);
-        s.messages.answers.enqueue(true);
-        browser->actDel->trigger();
-        const int marked =
-            s.scalar(QStringLiteral("select count(*) from hl_Books where Del <> 0")).toInt();
+        if (deleting) {
+            s.messages.answers.enqueue(true);
+            browser->actDel->trigger();
+        } else {
+            QAction *category = nullptr;
+            for (QAction *item : browser->tbiChangeLink->actions())
+                if (item->text() == QStringLiteral("Категория"))
+                    category = item;
+            QVERIFY(category);
+            setDialogHandler([](QDialog &dialog) {
+                return static_cast<TFormSelectIdLink &>(dialog).Select(2) ? int(QDialog::Accepted)
+                                                                          : int(QDialog::Rejected);
+            });
+            category->trigger();
+        }
+        const int changed =
+            s.scalar(deleting ? QStringLiteral("select count(*) from hl_Books where Del <> 0")
+                              : QStringLiteral("select count(*) from hl_Books where id in "
+                                               "(1, 3, 5) and ID_Category = 2"))
+                .toInt();
         if (failures < db::AtomicAttempts) {
             QVERIFY2(s.messages.messages.isEmpty(), qPrintable(s.messages.texts().join('\n')));
-            QCOMPARE(marked, 3);
-            QCOMPARE(browser->Dataset()->rowCount(), 2);
+            QCOMPARE(changed, 3);
+            QCOMPARE(browser->Dataset()->rowCount(), deleting ? 2 : 5);
             return;
         }
         QCOMPARE(s.messages.messages.size(), 1);
         QVERIFY(s.messages.messages[0].text.contains(QStringLiteral("SQLSTATE 40001")));
-        QCOMPARE(marked, 0);
+        QCOMPARE(changed, deleting ? 0 : 1); // book 3 had that category already
         QCOMPARE(s.triggerCalls(), db::AtomicAttempts);
         QCOMPARE(browser->Dataset()->rowCount(), 5);
     }
