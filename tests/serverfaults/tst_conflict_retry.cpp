@@ -14,8 +14,8 @@
 #include "widgets/DatasetModel.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
