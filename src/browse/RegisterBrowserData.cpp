@@ -10,6 +10,7 @@
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
 #include "meta/SqlText.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
@@ -101,6 +102,9 @@ void TFormRegisterBrowserBase::Refresh()
     qint64 id = isOpenNotEmpty() && m_grid ? m_grid->currentId() : -1;
     if (tmrFilter)
         tmrFilter->stop();
+    // What the grid shows stays while the statement runs again: when the connection to the
+    // server drops, the window keeps its rows and position and says why.
+    db::RowsAside shown;
     try {
         if (Filter->Changed) {
             RegisterQuery->BuildFields();
@@ -113,7 +117,7 @@ void TFormRegisterBrowserBase::Refresh()
         ControlsDisabled disabled(m_grid.get());
         if (m_grid)
             m_grid->clearRange();
-        RegisterQuery->close();
+        shown = RegisterQuery->setRowsAside();
         const QString alias = mainAlias();
         QString sql = BaseSQL + CRLF + Filter->GetWhereText();
         if (quickFilterShown() && FrameQuickLinkFilter->IsActive()) {
@@ -146,6 +150,21 @@ void TFormRegisterBrowserBase::Refresh()
         } else {
             m_dataset->refresh();
         }
+    } catch (const db::DbError &error) {
+        if (error.kind() != db::DbErrorKind::ConnectionLost) {
+            showClosed(error);
+            return;
+        }
+        if (shown) {
+            RegisterQuery->putRowsBack(std::move(shown));
+            if (m_grid)
+                m_grid->refresh(id);
+            else
+                m_dataset->refresh();
+        }
+        UpdateActions();
+        ShowError(error.message());
+        return;
     } catch (const std::exception &error) {
         showClosed(error);
         return;
@@ -301,6 +320,22 @@ void TFormRegisterBrowserBase::DeleteRecord()
 
 namespace {
 
+// Changes rows of the query as one unit that does not interleave with another client's
+// writes (db::runAtomically); an edit a failed attempt left pending is dropped, so that the
+// next attempt starts from browsing.
+template <class Work> void changeRows(db::Query &query, Work &&work)
+{
+    db::runAtomically(*query.connection(), [&] {
+        try {
+            work();
+        } catch (...) {
+            if (query.isOpen() && query.state() != db::DatasetState::Browse)
+                query.cancel();
+            throw;
+        }
+    });
+}
+
 void markRow(db::Query &query, bool deleted)
 {
     query.edit();
@@ -326,14 +361,12 @@ void TFormRegisterBrowserBase::deleteMany()
         ControlsDisabled disabled(m_grid.get());
         // Every checked row is marked or none is.
         try {
-            db::Transaction transaction(*RegisterQuery->connection());
-            for (qint32 id : ids)
-                if (RegisterQuery->locate(id))
-                    markRow(*RegisterQuery, true);
-            transaction.commit();
+            changeRows(*RegisterQuery, [&] {
+                for (qint32 id : ids)
+                    if (RegisterQuery->locate(id))
+                        markRow(*RegisterQuery, true);
+            });
         } catch (...) {
-            if (RegisterQuery->state() != db::DatasetState::Browse && RegisterQuery->isOpen())
-                RegisterQuery->cancel();
             Refresh();
             throw;
         }
@@ -375,15 +408,13 @@ void TFormRegisterBrowserBase::deleteOne()
     {
         ControlsDisabled disabled(m_grid.get());
         try {
-            db::Transaction transaction(*RegisterQuery->connection());
-            RegisterQuery->setRecNo(row);
-            markRow(*RegisterQuery, !deleted);
-            if (!deleted)
-                MarkChildrenDeleted(id);
-            transaction.commit();
+            changeRows(*RegisterQuery, [&] {
+                RegisterQuery->setRecNo(row);
+                markRow(*RegisterQuery, !deleted);
+                if (!deleted)
+                    MarkChildrenDeleted(id);
+            });
         } catch (...) {
-            if (RegisterQuery->state() != db::DatasetState::Browse && RegisterQuery->isOpen())
-                RegisterQuery->cancel();
             Refresh();
             throw;
         }
@@ -452,18 +483,16 @@ void TFormRegisterBrowserBase::ChangeLink(TMetaLink *link)
     try {
         ControlsDisabled disabled(m_grid.get());
         // Every checked row gets the new link or none does.
-        db::Transaction transaction(*RegisterQuery->connection());
-        for (qint32 id : ids) {
-            if (!RegisterQuery->locate(id))
-                continue;
-            RegisterQuery->edit();
-            RegisterQuery->setValue(link->Name, chosen);
-            RegisterQuery->post();
-        }
-        transaction.commit();
+        changeRows(*RegisterQuery, [&] {
+            for (qint32 id : ids) {
+                if (!RegisterQuery->locate(id))
+                    continue;
+                RegisterQuery->edit();
+                RegisterQuery->setValue(link->Name, chosen);
+                RegisterQuery->post();
+            }
+        });
     } catch (const db::DbError &error) {
-        if (RegisterQuery->state() != db::DatasetState::Browse && RegisterQuery->isOpen())
-            RegisterQuery->cancel();
         Refresh();
         ShowDataError(error);
         return;

@@ -1,6 +1,7 @@
 #include "f_TreeRegisterBrowser.h"
 
 #include "meta/MetaTable.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -95,18 +96,19 @@ void TFormTreeRegisterBrowser::PasteNodes(bool targetRoot)
          row = tlRegister->model()->parentRow(row))
         above.insert(Dataset()->idAt(row));
     try {
-        db::Transaction transaction(*RegisterQuery->connection());
-        db::Query update(RegisterQuery->connection());
-        update.setSql(QStringLiteral("update ") + main->Name +
-                      QStringLiteral(" set Parent_ID = :parent where id = :id"));
-        for (qint64 id : std::as_const(m_cut)) {
-            if (above.contains(id))
-                continue;
-            update.setParam(QStringLiteral("parent"), targetRoot ? QVariant() : QVariant(target));
-            update.setParam(QStringLiteral("id"), id);
-            update.execSql();
-        }
-        transaction.commit();
+        db::runAtomically(*RegisterQuery->connection(), [&] {
+            db::Query update(RegisterQuery->connection());
+            update.setSql(QStringLiteral("update ") + main->Name +
+                          QStringLiteral(" set Parent_ID = :parent where id = :id"));
+            for (qint64 id : std::as_const(m_cut)) {
+                if (above.contains(id))
+                    continue;
+                update.setParam(QStringLiteral("parent"),
+                                targetRoot ? QVariant() : QVariant(target));
+                update.setParam(QStringLiteral("id"), id);
+                update.execSql();
+            }
+        });
     } catch (const db::DbError &error) {
         ShowDataError(error);
     }

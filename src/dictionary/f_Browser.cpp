@@ -10,6 +10,8 @@
 #include "meta/SqlText.h"
 #include "output/GridExport.h"
 #include "output/GridPrint.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/ui/ActionCategory.h"
@@ -432,11 +434,19 @@ void TFormBrowser::ChosenChanged()
 
 void TFormBrowser::Reopen(qint64 id)
 {
+    Reopen(id, DictionaryQuery->setRowsAside());
+}
+
+void TFormBrowser::Reopen(qint64 id, db::RowsAside &&shown)
+{
     try {
         WaitCursor wait;
         DictionaryQuery->close();
         if (!DictionaryQuery->sql().isEmpty())
             OpenQuery();
+    } catch (const db::DbError &error) {
+        ShowFailedReopen(error, std::move(shown), id);
+        return;
     } catch (const std::exception &error) {
         ShowClosed(error);
         return;
@@ -456,13 +466,34 @@ void TFormBrowser::Refresh()
     if (DictionaryQuery->sql().isEmpty())
         return;
     const qint64 id = CurrentId();
+    // What the list shows stays while the statement runs again.
+    db::RowsAside shown = DictionaryQuery->setRowsAside();
     try {
         ApplyRestrictions();
+    } catch (const db::DbError &error) {
+        ShowFailedReopen(error, std::move(shown), id);
+        return;
     } catch (const std::exception &error) {
         ShowClosed(error);
         return;
     }
-    Reopen(id);
+    Reopen(id, std::move(shown));
+}
+
+// When the connection to the server dropped, the list keeps the rows it showed and its
+// current row, and says why; any other failure leaves it closed.
+void TFormBrowser::ShowFailedReopen(const db::DbError &error, db::RowsAside &&shown, qint64 id)
+{
+    if (error.kind() != db::DbErrorKind::ConnectionLost || !shown) {
+        ShowClosed(error);
+        return;
+    }
+    DictionaryQuery->putRowsBack(std::move(shown));
+    tlMain->refresh(id);
+    if (m_mode == 1)
+        FocusChanged();
+    UpdateActions();
+    ShowError(error.message());
 }
 
 // A reopen that failed leaves the query closed and the list empty, and says why.

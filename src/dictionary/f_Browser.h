@@ -22,6 +22,11 @@ class TEditFormGenerator;
 class TFormQuickInfo;
 class TMetaTable;
 
+namespace db {
+class DbError;
+class RowsAside;
+} // namespace db
+
 namespace widgets {
 class DatasetModel;
 class TreeList;
@@ -117,6 +122,8 @@ protected:
     virtual void BuildGrid();
     // Reopens the query, goes to the row of id (else the first), refocuses in mode 1.
     void Reopen(qint64 id);
+    // The same with the rows the list showed before, set aside (Query::setRowsAside).
+    void Reopen(qint64 id, db::RowsAside &&shown);
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
 
@@ -127,6 +134,7 @@ private:
                         const QKeySequence &shortcut = {});
     void OpenQuery();
     void ShowClosed(const std::exception &error);
+    void ShowFailedReopen(const db::DbError &error, db::RowsAside &&shown, qint64 id);
     void ApplyRightsLock();
     void ApplyActionRights();
     void FocusChanged();

@@ -7,6 +7,7 @@
 #include "edit/EditFormGenerator.h"
 #include "edit/IEditForm.h"
 #include "edit/f_EditTemplate.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
@@ -138,23 +139,24 @@ void TFormBrowser::SetDeleted(bool deleted, qint64 returnTo)
     guarded([&] {
         db::Connection &connection = *DictionaryQuery->connection();
         // The row and its subtree change together or not at all.
-        db::Transaction transaction(connection);
-        try {
-            DictionaryQuery->edit();
-            DictionaryQuery->setValue(QStringLiteral("Del"), deleted);
-            DictionaryQuery->setValue(QStringLiteral("Editor"), ConnectInfo.UserId);
-            DictionaryQuery->setValue(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
-            DictionaryQuery->post();
-        } catch (...) {
-            if (DictionaryQuery->state() != db::DatasetState::Browse)
-                DictionaryQuery->cancel();
-            throw;
-        }
-        // Restoring brings back the row alone: the rows below may have been deleted on their
-        // own before it, and nothing tells those from the ones deleted with it.
-        if (deleted && DictionaryQuery->findField(QStringLiteral("Parent_ID")))
-            MarkSubtreeDeleted(connection, table->Name, id, true);
-        transaction.commit();
+        db::runAtomically(connection, [&] {
+            try {
+                DictionaryQuery->locate(id);
+                DictionaryQuery->edit();
+                DictionaryQuery->setValue(QStringLiteral("Del"), deleted);
+                DictionaryQuery->setValue(QStringLiteral("Editor"), ConnectInfo.UserId);
+                DictionaryQuery->setValue(QStringLiteral("DateEdit"), QDateTime::currentDateTime());
+                DictionaryQuery->post();
+            } catch (...) {
+                if (DictionaryQuery->state() != db::DatasetState::Browse)
+                    DictionaryQuery->cancel();
+                throw;
+            }
+            // Restoring brings back the row alone: the rows below may have been deleted on
+            // their own before it, and nothing tells those from the ones deleted with it.
+            if (deleted && DictionaryQuery->findField(QStringLiteral("Parent_ID")))
+                MarkSubtreeDeleted(connection, table->Name, id, true);
+        });
     });
     guarded([&] {
         ApplyRestrictions();
@@ -193,19 +195,27 @@ void TFormBrowser::PasteNodes(bool toRoot)
                 }
             }
         }
-        for (int i = 0; i < CutIds.GetCount(); ++i) {
-            const qint64 id = CutIds.GetItem(i);
-            if ((!toRoot && id == current) || !DictionaryQuery->locate(id))
-                continue;
-            DictionaryQuery->edit();
-            DictionaryQuery->setValue(QStringLiteral("Parent_ID"),
-                                      toRoot ? QVariant() : QVariant(current));
-            try {
-                DictionaryQuery->post();
-            } catch (...) {
-                DictionaryQuery->cancel();
-                throw;
-            }
+        // Every cut row moves or none does; on failure the list shows the rows as stored.
+        try {
+            db::runAtomically(connection, [&] {
+                for (int i = 0; i < CutIds.GetCount(); ++i) {
+                    const qint64 id = CutIds.GetItem(i);
+                    if ((!toRoot && id == current) || !DictionaryQuery->locate(id))
+                        continue;
+                    DictionaryQuery->edit();
+                    DictionaryQuery->setValue(QStringLiteral("Parent_ID"),
+                                              toRoot ? QVariant() : QVariant(current));
+                    try {
+                        DictionaryQuery->post();
+                    } catch (...) {
+                        DictionaryQuery->cancel();
+                        throw;
+                    }
+                }
+            });
+        } catch (...) {
+            Reopen(current);
+            throw;
         }
         CutIds.Clear();
         Chosen().Clear();

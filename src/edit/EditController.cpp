@@ -5,6 +5,7 @@
 #include "Editors.h"
 #include "dictionary/History.h"
 #include "meta/MetaTable.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
@@ -167,27 +168,50 @@ bool TEditController::CheckUnique()
 void TEditController::Save()
 {
     db::Connection &connection = *DataSet->connection();
-    std::optional<db::Transaction> transaction;
-    if (!connection.inTransaction())
-        transaction.emplace(connection);
     const bool editing = Options.EditMode == 1;
+    // A commit that fails after the post leaves the posted row in memory: a new one is taken
+    // out again before the next attempt and at the end, a changed one is read again.
+    bool posted = false;
+    auto undoPost = [&] {
+        if (!posted)
+            return;
+        posted = false;
+        if (!editing)
+            DataSet->removeCurrentRow();
+    };
     try {
-        if (editing && Table->HaveHistory)
-            CopyToHistory(connection, Table->Id, DataSet->value(QStringLiteral("id")).toLongLong());
-        if (editing)
-            DataSet->edit();
-        else
-            DataSet->insert();
-        WriteValues();
-        if (OnUpdate)
-            OnUpdate(DataSet);
-        DataSet->post();
-        if (transaction)
-            transaction->commit();
+        db::runAtomically(connection, [&] {
+            undoPost();
+            try {
+                if (editing && Table->HaveHistory)
+                    CopyToHistory(connection, Table->Id,
+                                  DataSet->value(QStringLiteral("id")).toLongLong());
+                if (editing)
+                    DataSet->edit();
+                else
+                    DataSet->insert();
+                WriteValues();
+                if (OnUpdate)
+                    OnUpdate(DataSet);
+                DataSet->post();
+                posted = true;
+            } catch (...) {
+                const db::DatasetState state = DataSet->state();
+                if (state == db::DatasetState::Edit || state == db::DatasetState::Insert)
+                    DataSet->cancel();
+                throw;
+            }
+        });
     } catch (...) {
-        const db::DatasetState state = DataSet->state();
-        if (state == db::DatasetState::Edit || state == db::DatasetState::Insert)
-            DataSet->cancel();
+        const bool changed = posted && editing;
+        undoPost();
+        if (changed) {
+            try {
+                DataSet->resync();
+            } catch (const db::DbError &) {
+                // The row shows what was typed until the window reads it again.
+            }
+        }
         throw;
     }
     if (OnAfterPost)

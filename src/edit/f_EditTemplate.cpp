@@ -145,9 +145,10 @@ void TFormEditTemplate::PrepareEdit(int mode, db::Query *dataSet, qint32 linkVal
 
 bool TFormEditTemplate::SaveChecked()
 {
-    if (!EditController->CheckValues())
-        return false;
+    // The checks read the database too; whatever fails, the form keeps what was typed.
     try {
+        if (!EditController->CheckValues())
+            return false;
         EditController->Save();
     } catch (const db::DbError &error) {
         ShowSaveError(error);

@@ -4,6 +4,7 @@
 #include "meta/MetaPath.h"
 #include "meta/MetaTable.h"
 #include "meta/SqlText.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -232,68 +233,72 @@ void TFormDesignerFilter::save()
     const int r = int(m_register->Id);
     const int u = m_register->UserId;
     std::vector<std::pair<TMetaColumn *, bool>> flags;
-    db::Transaction transaction(*connection);
-    connection->execute(QString::asprintf(
-        " DELETE FROM _RegistersColumnsUserSettings \r\n WHERE \r\n   RegisterColumn_ID IN "
-        "(SELECT RC.[ID] FROM _RegistersTables AS RT \r\n                         INNER "
-        "JOIN _RegistersColumns AS RC ON RC.RegisterTable_ID = RT.ID WHERE RT.Register_ID "
-        "= %d) AND \r\n   User_ID = %d ",
-        r, u));
-    const qint64 mainId = scalarId(
-        connection, QString::asprintf("SELECT id FROM _RegistersTables \r\nWHERE Register_ID = %d "
-                                      "AND Parent_ID IS NULL AND Table_ID = %d AND Link_Column_Id "
-                                      "IS NULL",
-                                      r, int(m_register->MainTable->Id)));
-    if (mainId < 0)
-        throw ChooserError(noTable);
+    db::runAtomically(*connection, [&] {
+        flags.clear();
+        connection->execute(QString::asprintf(
+            " DELETE FROM _RegistersColumnsUserSettings \r\n WHERE \r\n   RegisterColumn_ID IN "
+            "(SELECT RC.[ID] FROM _RegistersTables AS RT \r\n                         INNER "
+            "JOIN _RegistersColumns AS RC ON RC.RegisterTable_ID = RT.ID WHERE RT.Register_ID "
+            "= %d) AND \r\n   User_ID = %d ",
+            r, u));
+        const qint64 mainId =
+            scalarId(connection,
+                     QString::asprintf("SELECT id FROM _RegistersTables \r\nWHERE Register_ID = %d "
+                                       "AND Parent_ID IS NULL AND Table_ID = %d AND Link_Column_Id "
+                                       "IS NULL",
+                                       r, int(m_register->MainTable->Id)));
+        if (mainId < 0)
+            throw ChooserError(noTable);
 
-    const std::function<void(TDesignerFilterModel::Node *, qint64)> process =
-        [&](TDesignerFilterModel::Node *parent, qint64 t) {
-            for (const auto &child : parent->Children) {
-                TDesignerFilterModel::Node *node = child.get();
-                if (!node->Children.empty()) {
-                    auto link = dynamic_cast<TMetaLink *>(node->Column);
-                    if (!link || !link->LinkTable)
-                        throw ChooserError(QStringLiteral("Родительский Node в MetaObject должен "
-                                                          "содержать объект типа TMetaLink"));
-                    const qint64 childTable = scalarId(
-                        connection,
-                        QString::asprintf("SELECT id FROM _RegistersTables \r\nWHERE Parent_ID = "
-                                          "%d AND Table_ID = %d AND Link_Column_Id = %d",
-                                          int(t), int(link->LinkTable->Id), int(link->Id)));
-                    if (childTable < 0)
-                        throw ChooserError(noTable);
-                    process(node, childTable);
+        const std::function<void(TDesignerFilterModel::Node *, qint64)> process =
+            [&](TDesignerFilterModel::Node *parent, qint64 t) {
+                for (const auto &child : parent->Children) {
+                    TDesignerFilterModel::Node *node = child.get();
+                    if (!node->Children.empty()) {
+                        auto link = dynamic_cast<TMetaLink *>(node->Column);
+                        if (!link || !link->LinkTable)
+                            throw ChooserError(
+                                QStringLiteral("Родительский Node в MetaObject должен "
+                                               "содержать объект типа TMetaLink"));
+                        const qint64 childTable = scalarId(
+                            connection, QString::asprintf(
+                                            "SELECT id FROM _RegistersTables \r\nWHERE Parent_ID = "
+                                            "%d AND Table_ID = %d AND Link_Column_Id = %d",
+                                            int(t), int(link->LinkTable->Id), int(link->Id)));
+                        if (childTable < 0)
+                            throw ChooserError(noTable);
+                        process(node, childTable);
+                    }
+                    db::Query q(connection);
+                    q.setParamCheck(false);
+                    q.setSql(QString::asprintf(
+                        "SELECT RC.ID, IIF(RC.Status IS NULL, 0, RC.Status) AS "
+                        "Status\r\n FROM \r\n   _RegistersColumns RC\r\n WHERE "
+                        "\r\n   (RegisterTable_ID = %d) AND \r\n   (Column_Id = %d)",
+                        int(t), int(node->Column->Id)));
+                    q.open();
+                    if (q.isEmpty())
+                        throw ChooserError(
+                            QStringLiteral("Не найдена колонка в _RegistersColumns"));
+                    const int rc = int(q.field(0).asInteger());
+                    const int status = int(q.field(1).asInteger());
+                    q.close();
+                    flags.emplace_back(node->Column, status == 2 || (status != 3 && node->Checked));
+                    int visible = -1;
+                    if (node->Checked && status == 1)
+                        visible = 1;
+                    else if (!node->Checked && status == 0)
+                        visible = 0;
+                    if (visible >= 0)
+                        connection->execute(
+                            QStringLiteral(" INSERT INTO _RegistersColumnsUserSettings "
+                                           "(RegisterColumn_ID, User_ID, Visible) \r\n VALUES (") +
+                            QString::number(rc) + QStringLiteral(", ") + QString::number(u) +
+                            QStringLiteral(", ") + QString::number(visible) + QLatin1Char(')'));
                 }
-                db::Query q(connection);
-                q.setParamCheck(false);
-                q.setSql(
-                    QString::asprintf("SELECT RC.ID, IIF(RC.Status IS NULL, 0, RC.Status) AS "
-                                      "Status\r\n FROM \r\n   _RegistersColumns RC\r\n WHERE "
-                                      "\r\n   (RegisterTable_ID = %d) AND \r\n   (Column_Id = %d)",
-                                      int(t), int(node->Column->Id)));
-                q.open();
-                if (q.isEmpty())
-                    throw ChooserError(QStringLiteral("Не найдена колонка в _RegistersColumns"));
-                const int rc = int(q.field(0).asInteger());
-                const int status = int(q.field(1).asInteger());
-                q.close();
-                flags.emplace_back(node->Column, status == 2 || (status != 3 && node->Checked));
-                int visible = -1;
-                if (node->Checked && status == 1)
-                    visible = 1;
-                else if (!node->Checked && status == 0)
-                    visible = 0;
-                if (visible >= 0)
-                    connection->execute(
-                        QStringLiteral(" INSERT INTO _RegistersColumnsUserSettings "
-                                       "(RegisterColumn_ID, User_ID, Visible) \r\n VALUES (") +
-                        QString::number(rc) + QStringLiteral(", ") + QString::number(u) +
-                        QStringLiteral(", ") + QString::number(visible) + QLatin1Char(')'));
-            }
-        };
-    process(&m_model->Root(), mainId);
-    transaction.commit();
+            };
+        process(&m_model->Root(), mainId);
+    });
     for (const auto &[column, inFilter] : flags)
         column->VisibleInFilter = inFilter;
 }

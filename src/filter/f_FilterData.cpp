@@ -7,6 +7,7 @@
 #include "meta/MetaTable.h"
 #include "meta/ResultIDs.h"
 #include "meta/SqlText.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
@@ -76,37 +77,38 @@ void TFormFilter::SaveFilterData(qint32 filterId)
         return;
     WaitCursor wait;
     db::Connection *connection = ConnectInfo.Connection;
-    db::Transaction transaction(*connection);
-    db::Query q(connection);
-    q.setSql(QStringLiteral("delete from _FilterData where RegisterFilter_id = :id"));
-    q.setParam(QStringLiteral("id"), filterId);
-    q.execSql();
-    q.setSql(QStringLiteral("insert into _FilterData (RegisterFilter_id, Field, Data, GroupType, "
-                            "ToX, AggType) values (:id, :field, :data, :group, :tox, :agg)"));
-    for (TFilterNode *node : Nodes()) {
-        const QString save = node->Editor->GetSaveText();
-        auto column = node->IsColumn() ? static_cast<TMetaColumn *>(node->MetaObject) : nullptr;
-        const bool grouped = column && column->GroupRole != TMetaColumn::RoleNone;
-        if (!((node->Checked && !save.isEmpty()) || grouped))
-            continue;
+    db::runAtomically(*connection, [&] {
+        db::Query q(connection);
+        q.setSql(QStringLiteral("delete from _FilterData where RegisterFilter_id = :id"));
         q.setParam(QStringLiteral("id"), filterId);
-        q.setParam(QStringLiteral("field"), PathKey(node));
-        q.setParam(QStringLiteral("data"), node->Checked ? save : QString());
-        QVariant group, agg;
-        bool tox = false;
-        if (column && column->GroupRole == TMetaColumn::RoleGroup) {
-            group = 1;
-            tox = column->ToX;
-        } else if (column && column->GroupRole == TMetaColumn::RoleAggregate) {
-            group = 2;
-            agg = int(column->Aggregates & 0x1F);
-        }
-        q.setParam(QStringLiteral("group"), group);
-        q.setParam(QStringLiteral("tox"), tox ? -1 : 0);
-        q.setParam(QStringLiteral("agg"), agg);
         q.execSql();
-    }
-    transaction.commit();
+        q.setSql(
+            QStringLiteral("insert into _FilterData (RegisterFilter_id, Field, Data, GroupType, "
+                           "ToX, AggType) values (:id, :field, :data, :group, :tox, :agg)"));
+        for (TFilterNode *node : Nodes()) {
+            const QString save = node->Editor->GetSaveText();
+            auto column = node->IsColumn() ? static_cast<TMetaColumn *>(node->MetaObject) : nullptr;
+            const bool grouped = column && column->GroupRole != TMetaColumn::RoleNone;
+            if (!((node->Checked && !save.isEmpty()) || grouped))
+                continue;
+            q.setParam(QStringLiteral("id"), filterId);
+            q.setParam(QStringLiteral("field"), PathKey(node));
+            q.setParam(QStringLiteral("data"), node->Checked ? save : QString());
+            QVariant group, agg;
+            bool tox = false;
+            if (column && column->GroupRole == TMetaColumn::RoleGroup) {
+                group = 1;
+                tox = column->ToX;
+            } else if (column && column->GroupRole == TMetaColumn::RoleAggregate) {
+                group = 2;
+                agg = int(column->Aggregates & 0x1F);
+            }
+            q.setParam(QStringLiteral("group"), group);
+            q.setParam(QStringLiteral("tox"), tox ? -1 : 0);
+            q.setParam(QStringLiteral("agg"), agg);
+            q.execSql();
+        }
+    });
 }
 
 QString TFormFilter::filterName(qint32 filterId) const

@@ -2,6 +2,7 @@
 
 #include "CatalogueSearch.h"
 #include "Lending.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Driver.h"
@@ -443,7 +444,9 @@ int GuessColumn(const QStringList &columns, ImportField field)
     return -1;
 }
 
-ImportReport ImportRows(db::Connection &connection, const ImportTable &table,
+namespace {
+
+ImportReport importOnce(db::Connection &connection, const ImportTable &table,
                         const QHash<ImportField, int> &mapping, const ImportProgress &progress,
                         bool *cancelled)
 {
@@ -557,6 +560,17 @@ ImportReport ImportRows(db::Connection &connection, const ImportTable &table,
         throw;
     }
     return report;
+}
+
+} // namespace
+
+ImportReport ImportRows(db::Connection &connection, const ImportTable &table,
+                        const QHash<ImportField, int> &mapping, const ImportProgress &progress,
+                        bool *cancelled)
+{
+    // A conflict with another client's write starts the import again from its first row.
+    return db::retryOnConflict(
+        connection, [&] { return importOnce(connection, table, mapping, progress, cancelled); });
 }
 
 } // namespace home

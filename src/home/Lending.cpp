@@ -1,5 +1,6 @@
 #include "Lending.h"
 
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/JetDate.h"
@@ -172,54 +173,48 @@ QString DoubleLendingsMessage(const QList<DoubleLending> &items)
 bool LendItem(db::Connection &connection, qint32 kind, qint64 itemId, qint64 peopleId,
               const QDate &day)
 {
-    std::optional<db::Transaction> transaction;
-    if (!connection.inTransaction())
-        transaction.emplace(connection);
-    if (firstOpenRow(connection, kind, itemId))
-        return false;
-    db::Query insert(&connection);
-    insert.setSql(QStringLiteral(
-        "insert into hl_Out (People_ID, DateOut, Cat, Object_ID, Creator, DateCreate, Editor, "
-        "DateEdit) values (:people, :day, :cat, :item, :user, :now, :user, :now)"));
-    // Bookkeeping as the edit controller keeps it for rows made through a form.
-    insert.setParam(QStringLiteral("user"), ConnectInfo.UserId);
-    insert.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
-    insert.setParam(QStringLiteral("people"), peopleId);
-    insert.setParam(QStringLiteral("day"), day);
-    insert.setParam(QStringLiteral("cat"), kind);
-    insert.setParam(QStringLiteral("item"), itemId);
-    try {
-        insert.execSql();
-    } catch (const db::DbError &error) {
-        // The catalogue's index has the last word over the check above.
-        if (IsAlreadyGivenError(error))
+    return db::runAtomically(connection, [&] {
+        if (firstOpenRow(connection, kind, itemId))
             return false;
-        throw;
-    }
-    if (transaction)
-        transaction->commit();
-    return true;
+        db::Query insert(&connection);
+        insert.setSql(QStringLiteral(
+            "insert into hl_Out (People_ID, DateOut, Cat, Object_ID, Creator, DateCreate, Editor, "
+            "DateEdit) values (:people, :day, :cat, :item, :user, :now, :user, :now)"));
+        // Bookkeeping as the edit controller keeps it for rows made through a form.
+        insert.setParam(QStringLiteral("user"), ConnectInfo.UserId);
+        insert.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
+        insert.setParam(QStringLiteral("people"), peopleId);
+        insert.setParam(QStringLiteral("day"), day);
+        insert.setParam(QStringLiteral("cat"), kind);
+        insert.setParam(QStringLiteral("item"), itemId);
+        try {
+            insert.execSql();
+        } catch (const db::DbError &error) {
+            // The catalogue's index has the last word over the check above.
+            if (IsAlreadyGivenError(error))
+                return false;
+            throw;
+        }
+        return true;
+    });
 }
 
 bool CloseLending(db::Connection &connection, qint32 kind, qint64 itemId, const QDate &day)
 {
-    std::optional<db::Transaction> transaction;
-    if (!connection.inTransaction())
-        transaction.emplace(connection);
-    const std::optional<qint64> row = firstOpenRow(connection, kind, itemId);
-    if (!row)
-        return false;
-    db::Query update(&connection);
-    update.setSql(QStringLiteral(
-        "update hl_Out set DateFact = :day, Editor = :user, DateEdit = :now where id = :id"));
-    update.setParam(QStringLiteral("user"), ConnectInfo.UserId);
-    update.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
-    update.setParam(QStringLiteral("day"), day);
-    update.setParam(QStringLiteral("id"), *row);
-    update.execSql();
-    if (transaction)
-        transaction->commit();
-    return true;
+    return db::runAtomically(connection, [&] {
+        const std::optional<qint64> row = firstOpenRow(connection, kind, itemId);
+        if (!row)
+            return false;
+        db::Query update(&connection);
+        update.setSql(QStringLiteral(
+            "update hl_Out set DateFact = :day, Editor = :user, DateEdit = :now where id = :id"));
+        update.setParam(QStringLiteral("user"), ConnectInfo.UserId);
+        update.setParam(QStringLiteral("now"), QDateTime::currentDateTime());
+        update.setParam(QStringLiteral("day"), day);
+        update.setParam(QStringLiteral("id"), *row);
+        update.execSql();
+        return true;
+    });
 }
 
 GiveOutcome GiveItem(qint32 kind, qint64 itemId, db::Query *journal,

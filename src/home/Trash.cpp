@@ -1,6 +1,7 @@
 #include "Trash.h"
 
 #include "Lending.h"
+#include "platform/db/Atomic.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -101,15 +102,7 @@ std::unique_ptr<db::Query> picturesOf(db::Connection &connection, const QString 
 
 template <class Work> int inTransaction(db::Connection &connection, Work work)
 {
-    connection.beginTransaction();
-    try {
-        const int result = work();
-        connection.commit();
-        return result;
-    } catch (...) {
-        connection.rollback();
-        throw;
-    }
+    return db::runAtomically(connection, work);
 }
 
 } // namespace

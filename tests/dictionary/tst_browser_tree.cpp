@@ -162,6 +162,32 @@ private slots:
         QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
         QCOMPARE(b->CutIds.GetCount(), warning.isEmpty() ? 0 : 1);
     }
+
+    // Several cut rows move together or not at all: the database refusing one keeps the
+    // others where they were, and the list shows the rows as stored.
+    void aRefusedPasteMovesNothing()
+    {
+        Fixture f;
+        f.connection.execute(
+            QStringLiteral("create trigger no_move before update on tst_Sections when "
+                           "new.id = 4 begin select raise(abort, 'отказ базы'); end;"));
+        auto b = browsertest::open(QStringLiteral("Разделы"));
+        b->SetMode(2);
+        for (qint64 id : {3, 4})
+            b->Dataset->setChecked(b->Dataset->rowOfId(id), true);
+        b->actCutNodes->trigger();
+        QCOMPARE(b->CutIds.GetCount(), 2);
+        QVERIFY(b->LocateId(5));
+        b->actPasteNodes->trigger();
+        QCOMPARE(f.messages.messages.size(), 1);
+        QVERIFY(f.messages.messages[0].text.contains(QStringLiteral("отказ базы")));
+        QCOMPARE(f.value(QStringLiteral("select count(*) from tst_Sections where Parent_ID = 5"))
+                     .toInt(),
+                 0);
+        b->tlMain->expandAll();
+        QCOMPARE(b.lines(), (QStringList{"Книги", "  Проза", "    Романы", "  Поэзия", "Музыка"}));
+        QVERIFY(!f.connection.inTransaction());
+    }
 };
 
 LUMBREL_TEST(TestBrowserTree)

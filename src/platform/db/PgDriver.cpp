@@ -474,6 +474,7 @@ void PgDriver::close()
         PQfinish(m_conn);
         m_conn = nullptr;
     }
+    m_inTransaction = false;
     m_tables.clear();
     m_login.clear();
     m_declaredSpellings.clear();
@@ -503,10 +504,10 @@ DbError PgDriver::errorOf(const pg_result *result) const
         kind = DbErrorKind::Conflict;
     else if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
         kind = DbErrorKind::LoginRefused;
-    if (lost && message.isEmpty())
-        message = QStringLiteral("Соединение с сервером базы данных потеряно");
     if (!state.isEmpty())
         message += QStringLiteral(" (SQLSTATE %1)").arg(state);
+    if (lost)
+        message = lostConnectionText(message);
     return DbError(message, kind, state);
 }
 
@@ -549,21 +550,7 @@ void PgDriver::open(const ConnectionParams &params)
         throw DbError(message, refused ? DbErrorKind::LoginRefused : DbErrorKind::Other);
     }
     try {
-        // Date() and Now() are the user's local time, as on the embedded engine.
-        const QByteArray zone = QTimeZone::systemTimeZoneId();
-        if (!zone.isEmpty()) {
-            char *literal = PQescapeLiteral(m_conn, zone.constData(), size_t(zone.size()));
-            if (literal) {
-                const QByteArray set = QByteArray("SET TimeZone = ") + literal;
-                PQfreemem(literal);
-                try {
-                    exec(set.constData());
-                } catch (const DbError &) {
-                    // A zone the server does not know: the server's own zone stays.
-                }
-            }
-        }
-        exec(jetFunctionsSql());
+        setUpSession();
         // The catalogue's column spellings, when the database is a catalogue.
         PGresult *has = PQexec(m_conn, "select to_regclass('_column_names') is not null");
         const bool catalogue = PQresultStatus(has) == PGRES_TUPLES_OK && PQntuples(has) == 1 &&
@@ -588,6 +575,55 @@ void PgDriver::open(const ConnectionParams &params)
     }
 }
 
+// What a session of ours needs before the texts run: the user's time zone and the Jet
+// functions in pg_temp. Again after a reconnect, since both go with the session.
+void PgDriver::setUpSession()
+{
+    // Date() and Now() are the user's local time, as on the embedded engine.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        char *literal = PQescapeLiteral(m_conn, zone.constData(), size_t(zone.size()));
+        if (literal) {
+            const QByteArray set = QByteArray("SET TimeZone = ") + literal;
+            PQfreemem(literal);
+            try {
+                exec(set.constData());
+            } catch (const DbError &) {
+                // A zone the server does not know: the server's own zone stays.
+            }
+        }
+    }
+    exec(jetFunctionsSql());
+}
+
+// A connection the server dropped is opened again before the next statement, unless a
+// transaction was open on it: the rest of that transaction must not run in a new session,
+// so it fails too, and the reconnect waits for the next statement after its rollback.
+void PgDriver::ensureSession()
+{
+    if (!m_conn)
+        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    if (m_inTransaction)
+        throw DbError(lostConnectionText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                      DbErrorKind::ConnectionLost);
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(lostConnectionText(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()),
+                      DbErrorKind::ConnectionLost);
+    setUpSession();
+}
+
+QString PgDriver::lostConnectionText(const QString &reason)
+{
+    QString text = QStringLiteral("Соединение с сервером базы данных потеряно. Обновите окно, "
+                                  "когда связь восстановится.");
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
+}
+
 QString PgDriver::quoteName(const QString &name) const
 {
     QString inner = name.toLower();
@@ -597,8 +633,7 @@ QString PgDriver::quoteName(const QString &name) const
 
 std::unique_ptr<Statement> PgDriver::prepare(const QByteArray &utf8, int &offset)
 {
-    if (!m_conn)
-        throw DbError(QStringLiteral("Нет соединения с базой данных"));
+    ensureSession();
     PgStatementText text = nextPgStatement(utf8, offset);
     if (text.sql.isEmpty())
         return nullptr;
@@ -784,21 +819,36 @@ qint64 PgDriver::lastInsertId() const
 
 bool PgDriver::inTransaction() const
 {
-    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE;
+    if (!m_conn)
+        return false;
+    const PGTransactionStatusType status = PQtransactionStatus(m_conn);
+    // A broken connection knows no state: ours until the caller rolls back.
+    if (status == PQTRANS_UNKNOWN)
+        return m_inTransaction;
+    return status != PQTRANS_IDLE;
 }
 
 void PgDriver::beginTransaction()
 {
+    ensureSession();
     exec("BEGIN");
+    m_inTransaction = true;
 }
 
 void PgDriver::commit()
 {
+    m_inTransaction = false;
     exec("COMMIT");
 }
 
 void PgDriver::rollback()
 {
+    m_inTransaction = false;
+    // The server ended the transaction already (with the session, or at a failed commit):
+    // nothing is left to undo.
+    if (m_conn &&
+        (PQstatus(m_conn) == CONNECTION_BAD || PQtransactionStatus(m_conn) == PQTRANS_IDLE))
+        return;
     exec("ROLLBACK");
 }
 

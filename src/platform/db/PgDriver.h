@@ -84,10 +84,14 @@ public:
 
 private:
     void exec(const char *sql);
+    void setUpSession();
+    void ensureSession();
+    static QString lostConnectionText(const QString &reason);
 
     void learnColumnSpellings(const QString &jetSql);
 
     pg_conn *m_conn = nullptr;
+    bool m_inTransaction = false; // begun by us and not yet ended
     QString m_login;
     QHash<QByteArray, QByteArray> m_declaredSpellings; // "table.column" in lower case
     QHash<QByteArray, QByteArray> m_anySpellings;      // "column": the first table's spelling

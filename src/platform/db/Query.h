@@ -54,6 +54,23 @@ private:
     int m_index;
 };
 
+// The rows of a query set aside while its statement runs again (Query::setRowsAside), so
+// that a window whose refresh fails can go on showing them.
+class RowsAside {
+public:
+    RowsAside();
+    ~RowsAside();
+    RowsAside(RowsAside &&other) noexcept;
+    RowsAside &operator=(RowsAside &&other) noexcept;
+    // Whether rows of an open query are held.
+    explicit operator bool() const;
+
+private:
+    friend class Query;
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
 // A statement and, when it returns rows, its rows kept in memory with a current row.
 // Changes go to the table named by the dynamic property "Unique Table", by key `id`.
 class Query {
@@ -125,6 +142,12 @@ public:
     // "Update Resync".
     void setDynamicProperty(const QString &name, const QString &value);
     QString dynamicProperty(const QString &name) const;
+
+    // Takes the rows, fields and current row of an open query away, leaving it closed (an
+    // edit in progress is cancelled); putRowsBack makes the query as it was when they were
+    // taken, whatever ran in between.
+    RowsAside setRowsAside();
+    void putRowsBack(RowsAside &&rows);
 
     // Bytes held by the rows in memory.
     size_t memoryUsed() const;

@@ -336,4 +336,58 @@ void Query::removeCurrentRow()
     d->bof = d->eof = d->rows.rowCount() == 0;
 }
 
+struct RowsAside::Data {
+    RowStore rows;
+    std::vector<FieldInfo> infos;
+    int current = -1;
+    bool bof = true;
+    bool eof = true;
+};
+
+RowsAside::RowsAside() = default;
+RowsAside::~RowsAside() = default;
+RowsAside::RowsAside(RowsAside &&other) noexcept = default;
+RowsAside &RowsAside::operator=(RowsAside &&other) noexcept = default;
+
+RowsAside::operator bool() const
+{
+    return d != nullptr;
+}
+
+RowsAside Query::setRowsAside()
+{
+    RowsAside aside;
+    if (!d->open)
+        return aside;
+    if (d->state == DatasetState::Edit || d->state == DatasetState::Insert)
+        cancel();
+    aside.d = std::make_unique<RowsAside::Data>();
+    aside.d->rows.swap(d->rows);
+    aside.d->infos = d->infos;
+    aside.d->current = d->current;
+    aside.d->bof = d->bof;
+    aside.d->eof = d->eof;
+    close();
+    return aside;
+}
+
+void Query::putRowsBack(RowsAside &&rows)
+{
+    if (!rows.d)
+        return;
+    close();
+    RowsAside::Data &kept = *rows.d;
+    d->rows.swap(kept.rows);
+    const bool sameFields = kept.infos.size() == d->infos.size();
+    d->infos = std::move(kept.infos);
+    if (!sameFields)
+        buildFields();
+    d->open = true;
+    d->state = DatasetState::Browse;
+    d->current = kept.current;
+    d->bof = kept.bof;
+    d->eof = kept.eof;
+    rows.d.reset();
+}
+
 } // namespace db

@@ -227,4 +227,14 @@ size_t RowStore::memoryUsed() const
     return m_allocated + m_rows.capacity() * sizeof(const quint8 *);
 }
 
+void RowStore::swap(RowStore &other) noexcept
+{
+    std::swap(m_pos, other.m_pos);
+    m_blocks.swap(other.m_blocks);
+    std::swap(m_blockUsed, other.m_blockUsed);
+    std::swap(m_blockSize, other.m_blockSize);
+    std::swap(m_allocated, other.m_allocated);
+    m_rows.swap(other.m_rows);
+}
+
 } // namespace db

@@ -28,6 +28,7 @@ public:
     RowStore &operator=(const RowStore &) = delete;
 
     void clear();
+    void swap(RowStore &other) noexcept;
     int rowCount() const { return int(m_rows.size()); }
 
     void beginRow() { m_pos = 0; }
