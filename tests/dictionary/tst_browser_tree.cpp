@@ -168,9 +168,9 @@ private slots:
     void aRefusedPasteMovesNothing()
     {
         Fixture f;
-        f.connection.execute(
-            QStringLiteral("create trigger no_move before update on tst_Sections when "
-                           "new.id = 4 begin select raise(abort, 'отказ базы'); end;"));
+        testsupport::refuseWrites(f.connection, QStringLiteral("no_move"),
+                                  QStringLiteral("tst_Sections"), QStringLiteral("update"),
+                                  QStringLiteral("new.id = 4"), QStringLiteral("отказ базы"));
         auto b = browsertest::open(QStringLiteral("Разделы"));
         b->SetMode(2);
         for (qint64 id : {3, 4})
