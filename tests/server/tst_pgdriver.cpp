@@ -326,6 +326,29 @@ private slots:
                  2);
     }
 
+    // A write that meets a row another session holds fails after the wait instead of blocking
+    // the window for good; the connection stays usable.
+    void aHeldRowEndsTheWaitWithTheReason()
+    {
+        LUMBREL_REQUIRE_PG(cluster);
+        PgDatabase database(cluster);
+        auto holder = withSchema(database);
+        auto waiter = database.connect();
+        Transaction holding(*holder);
+        holder->execute(QStringLiteral("update hl_Books set Name = 'занято' where id = 1"));
+        try {
+            waiter->execute(QStringLiteral("update hl_Books set Name = 'ждёт' where id = 1"));
+            QFAIL("the held row was written");
+        } catch (const DbError &error) {
+            QCOMPARE(error.sqlState(), QStringLiteral("55P03"));
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(!waiter->inTransaction());
+        QCOMPARE(
+            testsupport::scalar(*waiter, QStringLiteral("select count(*) from hl_Books")).toInt(),
+            2);
+    }
+
     void aLargeResultLoadsRowByRow()
     {
         LUMBREL_REQUIRE_PG(cluster);

@@ -594,6 +594,7 @@ void PgDriver::setUpSession()
         }
     }
     exec(jetFunctionsSql());
+    exec((QByteArray("SET lock_timeout = ") + QByteArray::number(LockTimeoutMs)).constData());
 }
 
 // A connection the server dropped is opened again before the next statement, unless a

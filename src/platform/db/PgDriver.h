@@ -58,6 +58,10 @@ public:
 
     pg_conn *handle() const { return m_conn; }
 
+    // A statement waits this long for a row another session holds, as the file waits for its
+    // lock, then fails with the server's reason instead of freezing the window.
+    static constexpr int LockTimeoutMs = 10000;
+
     // The error of a failed result (or of the connection when result is null): the server's
     // message and SQLSTATE, with the kind callers tell apart.
     DbError errorOf(const pg_result *result) const;
