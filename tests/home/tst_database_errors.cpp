@@ -166,7 +166,8 @@ private slots:
     }
 
     // The lending table damaged under open windows: give and take back fail with the reason
-    // and leave the journal's rows; the next refresh cannot read them and shows none.
+    // and leave the journal's rows; the next refresh cannot read them and shows none. The
+    // holder column reads the lending indexes only, so the damage reaches one of them too.
     void damagedLendingTableFailsGiveAndTakeBack()
     {
         Desk desk;
@@ -176,6 +177,8 @@ private slots:
         QCOMPARE(books->Dataset()->rowCount(), 3);
         QVERIFY(desk.messages.messages.isEmpty());
         testsupport::damageTable(desk.connection, desk.file.path(), QStringLiteral("hl_Out"));
+        testsupport::damageTable(desk.connection, desk.file.path(),
+                                 QStringLiteral("ix_hl_Out_Cat"));
 
         QVERIFY(books->Grid()->locateId(1));
         desk.answer = pickFirstPerson;
