@@ -7,6 +7,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -26,9 +27,18 @@ inline double median(std::vector<double> values)
 }
 
 // Milliseconds the sqlite3 shell takes to run sql on the file, output thrown away; -1 when
-// the shell fails (its error goes to log).
-inline double shellMs(const QString &path, const QString &sql, QTextStream &log)
+// the shell fails (its error goes to log). cpuMs, when given, receives the shell's user +
+// system time.
+inline double shellMs(const QString &path, const QString &sql, QTextStream &log,
+                      double *cpuMs = nullptr)
 {
+    const auto childCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    const double cpuBefore = childCpuMs();
     QProcess process;
     process.setStandardOutputFile(QStringLiteral("/dev/null"));
     QElapsedTimer timer;
@@ -38,7 +48,10 @@ inline double shellMs(const QString &path, const QString &sql, QTextStream &log)
         log << "sqlite3 shell failed: " << process.readAllStandardError() << Qt::endl;
         return -1;
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    if (cpuMs)
+        *cpuMs = childCpuMs() - cpuBefore;
+    return elapsed;
 }
 
 } // namespace bench

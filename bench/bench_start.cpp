@@ -85,6 +85,7 @@ bool fill(const QString &path, int n)
 
 struct Run {
     double paintedMs = -1, settledMs = -1, peakMb = -1, paintedPeakMb = -1;
+    double cpuMs = -1; // user + system time of the whole run, less disturbed by other load
     QString sql;
 };
 
@@ -148,6 +149,8 @@ Run start(const QString &program, const QString &database, const QString &home)
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    run.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     for (const QByteArray &line : text.split('\n')) {
         if (line.startsWith("painted ")) {
             const QList<QByteArray> parts = line.split(' ');
@@ -203,14 +206,17 @@ int main(int argc, char **argv)
     QString shellSql = warm.sql;
     shellSql.replace(QStringLiteral("Now()"),
                      QStringLiteral("(julianday('now', 'localtime') - 2415018.5)"));
-    std::vector<double> painted, settled, peak, paintedPeak, shell;
+    std::vector<double> painted, settled, peak, paintedPeak, shell, cpu, shellCpu;
     for (int i = 0; i < runs; ++i) {
-        shell.push_back(bench::shellMs(database, shellSql, out));
+        double shellCpuMs = -1;
+        shell.push_back(bench::shellMs(database, shellSql, out, &shellCpuMs));
+        shellCpu.push_back(shellCpuMs);
         const Run run = start(program, database, home.path());
         painted.push_back(run.paintedMs);
         settled.push_back(run.settledMs);
         peak.push_back(run.peakMb);
         paintedPeak.push_back(run.paintedPeakMb);
+        cpu.push_back(run.cpuMs);
     }
     const double sh = bench::median(shell);
     const double p = bench::median(painted);
@@ -219,6 +225,9 @@ int main(int argc, char **argv)
     out << "sqlite3 shell, the books journal's statement to /dev/null: " << sh << " ms" << Qt::endl;
     out << "start to first painted books grid: " << p << " ms; ratio " << p / sh << Qt::endl;
     out << "start to the start's work done:    " << s << " ms; ratio " << s / sh << Qt::endl;
+    out << "processor time (user + system): shell " << bench::median(shellCpu)
+        << " ms, whole start " << bench::median(cpu) << " ms; ratio "
+        << bench::median(cpu) / bench::median(shellCpu) << Qt::endl;
     out << "peak memory: " << bench::median(peak) << " MB (" << bench::median(paintedPeak)
         << " MB when the grid was first painted)" << Qt::endl;
     return 0;

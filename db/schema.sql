@@ -369,9 +369,11 @@ CREATE TABLE hl_Out (
     DateEdit DATETIME NULL
 );
 -- Giving and taking back look for the open row of one item; the holder column for the
--- rows of one kind whose period contains now.
-CREATE INDEX ix_hl_Out_Cat ON hl_Out (Cat, Object_ID, DateFact);
-CREATE INDEX ix_hl_Out_Object_ID ON hl_Out (Object_ID, Cat);
+-- rows of one kind whose period contains now. The item journals read the holder of every
+-- item at each refresh: these two answer it without reading the lending rows themselves
+-- (the latest row of each item in period, then that row's borrower).
+CREATE INDEX ix_hl_Out_Cat ON hl_Out (Cat, Object_ID, DateFact, Del, DateOut);
+CREATE INDEX ix_hl_Out_Object_ID ON hl_Out (Object_ID, Cat, People_ID);
 CREATE INDEX ix_hl_Out_People_ID ON hl_Out (People_ID);
 CREATE INDEX ix_hl_Out_DateOut ON hl_Out (DateOut);
 CREATE INDEX ix_hl_Out_DateFact ON hl_Out (DateFact);

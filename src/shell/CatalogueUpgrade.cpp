@@ -31,6 +31,49 @@ constexpr AddedColumn AddedColumns[] = {
     {"_Right_Objects", "RFI", "RFI INTEGER NULL"},
 };
 
+struct IndexColumns {
+    const char *name;
+    const char *table;
+    const char *columns;
+};
+
+// Indexes whose columns changed since the first catalogues, as the schema declares them now.
+// The holder column of the item journals reads every item's latest lending in period and its
+// borrower; with these columns it needs the index entries only.
+constexpr IndexColumns WidenedIndexes[] = {
+    {"ix_hl_Out_Cat", "hl_Out", "Cat, Object_ID, DateFact, Del, DateOut"},
+    {"ix_hl_Out_Object_ID", "hl_Out", "Object_ID, Cat, People_ID"},
+};
+
+QString indexColumns(db::Connection &connection, const QString &name)
+{
+    db::Query query(&connection);
+    query.setSql(QStringLiteral("select name from pragma_index_info(:n) order by seqno"));
+    query.setParam(QStringLiteral("n"), name);
+    query.open();
+    QStringList names;
+    for (query.first(); !query.eof(); query.next())
+        names << query.fieldByName(QStringLiteral("name")).asString();
+    return names.join(QStringLiteral(", "));
+}
+
+int widenIndexes(db::Connection &connection)
+{
+    int changes = 0;
+    for (const IndexColumns &index : WidenedIndexes) {
+        const QString name = QString::fromLatin1(index.name);
+        const QString table = QString::fromLatin1(index.table);
+        const QString columns = QString::fromLatin1(index.columns);
+        if (columnsOf(connection, table).isEmpty() ||
+            indexColumns(connection, name).compare(columns, Qt::CaseInsensitive) == 0)
+            continue;
+        connection.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(name));
+        connection.execute(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(name, table, columns));
+        ++changes;
+    }
+    return changes;
+}
+
 bool hasIndex(db::Connection &connection, const QString &name)
 {
     db::Query query(&connection);
@@ -77,6 +120,7 @@ int CatalogueUpgrade::Apply(db::Connection &connection)
                                .arg(table, QString::fromLatin1(added.definition)));
         ++changes;
     }
+    changes += widenIndexes(connection);
     changes += addOpenLendingIndex(connection, warning);
     transaction.commit();
     // Told after the commit, so that nobody waits for the catalogue while the box is open.

@@ -184,7 +184,8 @@ private slots:
     }
 
     // The lending table damaged under open windows: give and take back fail with the reason
-    // and leave the journal's rows; the next refresh cannot read them and shows none.
+    // and leave the journal's rows; the next refresh cannot read them and shows none. The
+    // holder column reads the lending indexes only, so the damage reaches one of them too.
     void damagedLendingTableFailsGiveAndTakeBack()
     {
         Desk desk;
@@ -194,6 +195,9 @@ private slots:
         QCOMPARE(books->Dataset()->rowCount(), 3);
         QVERIFY(desk.messages.messages.isEmpty());
         const QString reason = desk.damage(QStringLiteral("hl_Out"));
+        if (!desk.file.onServer())
+            testsupport::damageTable(desk.connection, desk.file.path(),
+                                     QStringLiteral("ix_hl_Out_Cat"));
 
         QVERIFY(books->Grid()->locateId(1));
         desk.answer = pickFirstPerson;

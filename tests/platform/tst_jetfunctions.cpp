@@ -265,6 +265,28 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("Date() - Int(Now())")).toLongLong(), 0);
     }
 
+    // Every row of one answer sees the same moment; the next run of the statement reads the
+    // clock again.
+    void clockIsReadOncePerRunOfAStatement()
+    {
+        Query q(m_connection.get());
+        q.setSql(QStringLiteral(
+            "with recursive seq(x) as (select 1 union all select x + 1 from seq where x < 200000) "
+            "select count(distinct Now()) AS moments, min(Now()) AS now, "
+            "count(distinct Date()) AS days from seq"));
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("moments")).asInteger(), 1);
+        QCOMPARE(q.fieldByName(QStringLiteral("days")).asInteger(), 1);
+        const double first = q.fieldByName(QStringLiteral("now")).value().toDouble();
+        q.close();
+        // A few milliseconds of clock, so that the next moment differs.
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        while (QDateTime::currentMSecsSinceEpoch() < start + 3) {
+        }
+        q.open();
+        QVERIFY(q.fieldByName(QStringLiteral("now")).value().toDouble() > first);
+    }
+
     void likeFiltersRowsBothWays()
     {
         QCOMPARE(ids(QStringLiteral("Name like '%кни%'")), (QList<qint64>{1, 2}));

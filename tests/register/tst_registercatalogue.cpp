@@ -169,6 +169,48 @@ private slots:
                  QStringLiteral("Категория"));
         QVERIFY(!q.fieldByName(QStringLiteral("ID_Category")).isVisible());
     }
+
+    // The holder is the borrower of the item's latest live lending of its own kind whose
+    // period contains now: returned, future, deleted and other kinds' lendings give nobody,
+    // a return planned for later still counts, and of two lendings in period the later wins.
+    void holderIsTheLatestLendingInPeriod()
+    {
+        Catalogue db;
+        RecordingMessages messages;
+        db.run(QStringLiteral(
+            "insert into hl_Books (id, Name) values (1, 'open'), (2, 'returned'), (3, 'future'),"
+            "(4, 'back later'), (5, 'deleted'), (6, 'open after'), (7, 'open before'),"
+            "(8, 'other kind'), (9, 'never');"
+            "insert into hl_People (id, FIO) values (1, 'Орлов'), (2, 'Сёмина'), (3, 'Ким');"
+            "insert into hl_Out (Cat, Object_ID, People_ID, DateOut, DateFact, Del) values "
+            "(2533, 1, 1, Now() - 30, Now() - 20, 0), (2533, 1, 2, Now() - 10, NULL, 0),"
+            "(2533, 2, 1, Now() - 30, Now() - 1, 0),"
+            "(2533, 3, 1, Now() + 5, NULL, 0),"
+            "(2533, 4, 3, Now() - 3, Now() + 3, 0),"
+            "(2533, 5, 1, Now() - 3, NULL, -1),"
+            "(2533, 6, 1, Now() - 9, Now() + 9, 0), (2533, 6, 2, Now() - 2, NULL, 0),"
+            "(2533, 7, 1, Now() - 9, NULL, 0), (2533, 7, 3, Now() - 2, Now() + 9, 0),"
+            "(2535, 8, 2, Now() - 2, NULL, 0)"));
+        TRegister reg(&db.connection);
+        reg.UserId = adminId;
+        reg.Load(QStringLiteral("Книги"));
+        db::Query &q = execute(reg, QString(), true, false);
+        QMap<QString, QString> holders;
+        for (q.first(); !q.eof(); q.next())
+            holders.insert(q.value(QStringLiteral("Name")).toString(),
+                           q.value(QStringLiteral("FIOCalc*FIO")).toString());
+        const QMap<QString, QString> expected{
+            {QStringLiteral("open"), QStringLiteral("Сёмина")},
+            {QStringLiteral("returned"), QString()},
+            {QStringLiteral("future"), QString()},
+            {QStringLiteral("back later"), QStringLiteral("Ким")},
+            {QStringLiteral("deleted"), QString()},
+            {QStringLiteral("open after"), QStringLiteral("Сёмина")},
+            {QStringLiteral("open before"), QStringLiteral("Ким")},
+            {QStringLiteral("other kind"), QString()},
+            {QStringLiteral("never"), QString()}};
+        QCOMPARE(holders, expected);
+    }
 };
 
 LUMBREL_TEST(TestRegisterCatalogue)

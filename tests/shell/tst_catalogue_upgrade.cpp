@@ -114,6 +114,38 @@ private slots:
         connecttest::resetState();
     }
 
+    // Catalogues written before the holder column was answered from the lending indexes
+    // alone have narrower indexes, or lack one; the upgrade rebuilds them as the schema has
+    // them now, once.
+    void narrowLendingIndexesAreWidenedOnce()
+    {
+        testsupport::TestDatabase file;
+        db::Connection connection;
+        connection.setConnectionString(file.connectionString());
+        connection.open();
+        const QString definitions =
+            QStringLiteral("select group_concat(sql, ' | ') from (select sql from sqlite_master "
+                           "where type = 'index' and name in ('ix_hl_Out_Cat', "
+                           "'ix_hl_Out_Object_ID') order by name)");
+        const QString current = testsupport::scalar(connection, definitions).toString();
+        QVERIFY(current.contains(QStringLiteral("People_ID")));
+        connection.execute(QStringLiteral("drop index ix_hl_Out_Cat"));
+        connection.execute(QStringLiteral("drop index ix_hl_Out_Object_ID"));
+        connection.execute(
+            QStringLiteral("create index ix_hl_Out_Cat on hl_Out (Cat, Object_ID, DateFact)"));
+        connection.execute(QStringLiteral(
+            "insert into hl_Out (Cat, Object_ID, People_ID, DateOut) values (2533, 1, 1, 45000)"));
+
+        QCOMPARE(CatalogueUpgrade::Apply(connection), 2);
+        QCOMPARE(testsupport::scalar(connection, definitions).toString(), current);
+        QCOMPARE(testsupport::scalar(connection, QStringLiteral("select count(*) from hl_Out "
+                                                                "indexed by ix_hl_Out_Object_ID "
+                                                                "where Object_ID = 1"))
+                     .toInt(),
+                 1);
+        QCOMPARE(CatalogueUpgrade::Apply(connection), 0);
+    }
+
     void longListOfItemsOutTwiceIsCut()
     {
         QList<home::DoubleLending> items;

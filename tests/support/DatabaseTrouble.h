@@ -10,15 +10,16 @@
 
 namespace testsupport {
 
-// Overwrites the root page of the table's b-tree in the catalogue file with garbage. The
-// connection first moves everything into the file and afterwards drops its cached pages, so
-// its next read of the table meets the damage.
+// Overwrites the root page of the table's (or index's) b-tree in the catalogue file with
+// garbage. The connection first moves everything into the file and afterwards drops its
+// cached pages, so its next read of the table meets the damage.
 inline void damageTable(db::Connection &connection, const QString &path, const QString &table)
 {
     connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const qint64 pageSize = scalar(connection, QStringLiteral("PRAGMA page_size")).toLongLong();
     const qint64 root = scalar(connection, QStringLiteral("select rootpage from sqlite_master "
-                                                          "where type = 'table' and name = '%1'")
+                                                          "where type in ('table', 'index') "
+                                                          "and name = '%1'")
                                                .arg(table))
                             .toLongLong();
     QFile file(path);

@@ -92,8 +92,7 @@ void fnCDate(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultDate(ctx, argv[0], "CDate");
 }
 
-// The holder expression asks for Now() on every lending row: the clock is read each time,
-// the local offset from UTC (a time zone look-up) once per second.
+// The local offset from UTC (a time zone look-up) is read once per second.
 double nowDayNumber()
 {
     static thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
@@ -655,7 +654,12 @@ void fnGetRightForObject(sqlite3_context *ctx, int, sqlite3_value **argv)
 int registerJetFunctions(sqlite3 *db)
 {
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    const int clock = SQLITE_UTF8;
+    // Date() and Now() read the clock once per run of a statement, as the desktop database
+    // does for a function without field arguments: every row of one answer sees the same
+    // moment, and the holder column does not read the clock for each lending row. Declared
+    // deterministic, the engine computes them once before the first row.
+    const int clock = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const int reads = SQLITE_UTF8;
     using Fn = void (*)(sqlite3_context *, int, sqlite3_value **);
     const struct {
         const char *name;
@@ -679,7 +683,7 @@ int registerJetFunctions(sqlite3 *db)
         {"datediff", 3, pure, fnDateDiff},
         {"like", 2, pure, fnLike},
         {"like", 3, pure, fnLike},
-        {"_getrightforobject", 2, clock, fnGetRightForObject},
+        {"_getrightforobject", 2, reads, fnGetRightForObject},
     };
     for (const auto &f : functions) {
         const int rc = sqlite3_create_function_v2(db, f.name, f.args, f.flags, nullptr, f.fn,
