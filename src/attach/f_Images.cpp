@@ -109,9 +109,10 @@ TFormImages::TFormImages(QWidget *parent)
     : QWidget(parent), qryImages(std::make_unique<db::Query>(ConnectInfo.Connection))
 {
     setObjectName(QStringLiteral("FormImages"));
-    qryImages->setSqlLines(
-        {QStringLiteral("select * from _Images"),
-         QStringLiteral("where table_id = :tid and line_id = :lid  and Del = 0")});
+    // The server keeps no order of its own (a changed row moves): the pictures come as added.
+    qryImages->setSqlLines({QStringLiteral("select * from _Images"),
+                            QStringLiteral("where table_id = :tid and line_id = :lid  and Del = 0"),
+                            QStringLiteral("order by id")});
     m_model = new TImagesModel(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -54,7 +54,15 @@ void TFormRegisterBrowserBase::openStripped(const QString &sql)
     if (Register().NeedPrepare())
         SetPrepareLock(true);
     RegisterQuery->setParamCheck(false);
-    RegisterQuery->setSql(StripComments(sql));
+    QString text = StripComments(sql);
+    // The file gives the rows in the order they were added; the server keeps no order (a
+    // changed row moves), so it is asked for the same one.
+    db::Connection *connection = RegisterQuery->connection();
+    const QString alias = mainAlias();
+    if (connection && !alias.isEmpty() &&
+        connection->provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        text += CRLF + QStringLiteral(" order by ") + alias + QStringLiteral(".[id]");
+    RegisterQuery->setSql(text);
     RegisterQuery->SetActive(true);
     keepIdFieldShown();
 }

@@ -2,6 +2,7 @@
 
 #include "dictionary/DictionaryQuery.h"
 #include "meta/SqlText.h"
+#include "platform/db/Connection.h"
 #include "widgets/DatasetModel.h"
 #include "widgets/TreeList.h"
 #include "widgets/TreeListModel.h"
@@ -38,7 +39,15 @@ void TFormHistoryBrowser::Rebuild()
     const QRegularExpressionMatch match = history.match(current);
     if (match.hasMatch())
         current.remove(match.capturedStart(), match.capturedLength());
-    DictionaryQuery->setSql(text + QStringLiteral(" union all ") + current);
+    text += QStringLiteral(" union all ") + current;
+    // The file gives the saved versions in the order they were copied; the server keeps no
+    // order, so the versions come by the time they were made (the first, never changed, has
+    // none).
+    db::Connection *connection = DictionaryQuery->connection();
+    if (connection &&
+        connection->provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        text += CRLF + QStringLiteral(" order by [DateEdit@SYS] nulls first");
+    DictionaryQuery->setSql(text);
 }
 
 void TFormHistoryBrowser::Refresh()

@@ -1,6 +1,7 @@
 // The images panel and the picture editor, through their windows; file choices and answers
 // come through the message seam.
 #include "AttachFixture.h"
+#include "RefusingTrigger.h"
 #include "TestRunner.h"
 #include "attach/GraphicsList.h"
 #include "attach/PictureView.h"
@@ -21,7 +22,7 @@ QString imageRow(Fixture &f, qint64 id)
 {
     return f
         .scalar(QStringLiteral("select table_id || ',' || line_id || ',' || Extension || ',' || "
-                               "ifnull(Description, '') || ',' || Del from _Images where id = %1")
+                               "coalesce(Description, '') || ',' || Del from _Images where id = %1")
                     .arg(id))
         .toString();
 }
@@ -271,24 +272,47 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, reason);
         Fixture f;
-        f.connection.execute(change);
+        // The server's views over the pictures go with them.
+        f.connection.execute(f.file.onServer() ? change + QStringLiteral(" cascade") : change);
         TFormImages images;
         images.Bind(BooksTable, 1);
         QCOMPARE(images.Model()->rowCount(), 0);
         QCOMPARE(availability(images), QStringLiteral("0000"));
         QCOMPARE(f.messages.messages.size(), 1);
-        QVERIFY2(f.messages.messages[0].text.contains(reason),
+        // The server names its objects in lower case.
+        QVERIFY2(f.messages.messages[0].text.contains(reason, Qt::CaseInsensitive),
                  qPrintable(f.messages.messages[0].text));
+    }
+
+    // A changed picture keeps its place in the list: the pictures come in the order they
+    // were added, whatever the engine does with a changed row.
+    void theListKeepsTheOrderOfAdding()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral(
+            "insert into _Images (table_id, line_id, Img, Extension, Description, Del) values "
+            "(2533, 1, NULL, '.jpg', 'первая', 0), (2533, 1, NULL, '.jpg', 'вторая', 0), "
+            "(2533, 1, NULL, '.jpg', 'третья', 0)"));
+        f.connection.execute(QStringLiteral(
+            "update _Images set Description = 'первая, снова' where Description = 'первая'"));
+        TFormImages images;
+        images.Bind(BooksTable, 1);
+        QStringList order;
+        for (int row = 0; row < images.Model()->rowCount(); ++row)
+            order << images.Model()->index(row, 0).data(Qt::ToolTipRole).toString();
+        QCOMPARE(order, (QStringList{QStringLiteral("первая, снова"), QStringLiteral("вторая"),
+                                     QStringLiteral("третья")}));
     }
 
     void aRefusedWriteKeepsTheList()
     {
         Fixture f;
-        f.connection.execute(QStringLiteral(
-            "insert into _Images (table_id, line_id, Img, Extension, Del) values "
-            "(2533, 1, NULL, '.jpg', 0);"
-            "create trigger refuse before update on _Images begin select raise(abort, "
-            "'images are locked'); end;"));
+        f.connection.execute(
+            QStringLiteral("insert into _Images (table_id, line_id, Img, Extension, Del) values "
+                           "(2533, 1, NULL, '.jpg', 0)"));
+        testsupport::refuseWrites(f.connection, QStringLiteral("refuse"), QStringLiteral("_Images"),
+                                  QStringLiteral("update"), QStringLiteral("1 = 1"),
+                                  QStringLiteral("images are locked"));
         TFormImages images;
         images.Bind(BooksTable, 1);
         images.actDelete->trigger();

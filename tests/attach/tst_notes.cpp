@@ -1,9 +1,11 @@
 // The notes panel: both forms of its query, its text, and adding and removing notes.
 #include "AttachFixture.h"
+#include "RefusingTrigger.h"
 #include "TestRunner.h"
 #include "attach/f_EditNote.h"
 #include "attach/f_Notes.h"
 #include "platform/db/JetDate.h"
+#include "platform/db/Query.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -117,13 +119,16 @@ private slots:
         if (objectId == -1)
             QCOMPARE(notes.reNotes->toPlainText(), QString());
         notes.actDeleteLast->trigger();
-        QCOMPARE(f.scalar(QStringLiteral("select ifnull(group_concat(note_text, '|'), '') from "
-                                         "(select note_text from _Note where type_id = 2533 and "
-                                         "object_id = %1 order by id)")
-                              .arg(objectId))
-                     .toString(),
-                 left);
-        QCOMPARE(count(f, QStringLiteral("1")), enabled ? 3 : 4);
+        QStringList texts;
+        db::Query rest(&f.connection);
+        rest.setSql(QStringLiteral("select note_text from _Note where type_id = 2533 and "
+                                   "object_id = :oid order by id"));
+        rest.setParam(QStringLiteral("oid"), objectId);
+        rest.open();
+        for (rest.first(); !rest.eof(); rest.next())
+            texts << rest.fieldByName(QStringLiteral("note_text")).asString();
+        QCOMPARE(texts.join(QLatin1Char('|')), left);
+        QCOMPARE(count(f, QStringLiteral("1 = 1")), enabled ? 3 : 4);
     }
 
     void twoOwnNotesLoseTheNewerFirst()
@@ -153,8 +158,9 @@ private slots:
         TFormNotes notes;
         notes.Bind(BooksTable, 1);
         const QString shown = notes.reNotes->toPlainText();
-        f.connection.execute(QStringLiteral("create trigger refuse before insert on _Note begin "
-                                            "select raise(abort, 'notes are locked'); end"));
+        testsupport::refuseWrites(f.connection, QStringLiteral("refuse"), QStringLiteral("_Note"),
+                                  QStringLiteral("insert"), QStringLiteral("1 = 1"),
+                                  QStringLiteral("notes are locked"));
         setDialogHandler([](QDialog &) { return int(QDialog::Accepted); });
         notes.actAdd->trigger();
         f.connection.execute(QStringLiteral("alter table _Note rename to _NoteOld"));
@@ -162,7 +168,8 @@ private slots:
         QCOMPARE(notes.reNotes->toPlainText(), shown);
         QCOMPARE(f.messages.messages.size(), 2);
         QVERIFY(f.messages.messages[0].text.contains(QStringLiteral("notes are locked")));
-        QVERIFY(f.messages.messages[1].text.contains(QStringLiteral("_Note")));
+        // The server names its objects in lower case.
+        QVERIFY(f.messages.messages[1].text.contains(QStringLiteral("_Note"), Qt::CaseInsensitive));
     }
 
     void aNoteIsAddedAsTypedOrNotAtAll_data()
@@ -194,7 +201,7 @@ private slots:
         const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
         notes.actAdd->trigger();
         QCOMPARE(caption, QStringLiteral("Новый комментарий"));
-        QCOMPARE(count(f, QStringLiteral("1")), save ? 1 : 0);
+        QCOMPARE(count(f, QStringLiteral("1 = 1")), save ? 1 : 0);
         if (!save)
             return;
         QCOMPARE(f.scalar(QStringLiteral("select type_id || ',' || object_id || ',' || Creator || "

@@ -144,6 +144,8 @@ private slots:
             "insert into hl_Books_history (id, ID_Category, Name, Autor, DateEdit) values "
             "(3, 2, 'Черновик', 'Пушкин', 1), (3, 2, 'Наброски', 'Пушкин', 2), "
             "(4, 2, 'Чужая версия', 'Пушкин', 3)"));
+        // The current versions were made after the saved ones.
+        f.connection.execute(QStringLiteral("update hl_Books set DateEdit = 4 where id in (3, 4)"));
         auto browser = f.books();
         QVERIFY(browser->Grid()->locateId(id));
         QVERIFY(browser->actHistory->isEnabled());

@@ -1,6 +1,7 @@
 // Changes through a register browser: soft deletion and restoring, many rows at once, a link
 // set on many rows, descendants of a deleted record, and adding through the generated form.
 #include "BrowseFixture.h"
+#include "RefusingTrigger.h"
 #include "TestRunner.h"
 #include "attach/f_SelectIdLink.h"
 #include "edit/f_EditTemplate.h"
@@ -15,17 +16,24 @@ using namespace browsetest;
 
 namespace {
 
-const char *failOnBook3 = "create trigger fail3 before update on hl_Books when new.id = 3 "
-                          "begin select raise(abort, 'refused'); end";
+void failOnBook3(Fixture &f)
+{
+    testsupport::refuseWrites(f.connection, QStringLiteral("fail3"), QStringLiteral("hl_Books"),
+                              QStringLiteral("update"), QStringLiteral("new.id = 3"),
+                              QStringLiteral("refused"));
+}
 
+// Del, Editor, whether DateEdit is set (1/0) and ID_Category of a book.
 QString row(Fixture &f, int id)
 {
-    return f
-        .scalar(QStringLiteral("select Del || ',' || ifnull(Editor, '') || ',' || "
-                               "(DateEdit is not null) || ',' || ifnull(ID_Category, '') "
-                               "from hl_Books where id = %1")
-                    .arg(id))
-        .toString();
+    db::Query query(&f.connection);
+    query.setSql(QStringLiteral("select Del + 0, Editor, DateEdit, ID_Category from hl_Books "
+                                "where id = :id"));
+    query.setParam(QStringLiteral("id"), id);
+    query.open();
+    return QStringList{query.field(0).asString(), query.field(1).asString(),
+                       QString::number(!query.field(2).isNull()), query.field(3).asString()}
+        .join(QLatin1Char(','));
 }
 
 } // namespace
@@ -86,7 +94,7 @@ private slots:
         QFETCH(bool, failing);
         Fixture f;
         if (failing)
-            f.connection.execute(QString::fromLatin1(failOnBook3));
+            failOnBook3(f);
         auto browser = f.books();
         browser->MultiDeleteEnabled = true;
         browser->SetMode(2);
@@ -121,7 +129,7 @@ private slots:
         QFETCH(bool, failing);
         Fixture f;
         if (failing)
-            f.connection.execute(QString::fromLatin1(failOnBook3));
+            failOnBook3(f);
         auto browser = f.books();
         browser->SetMode(3);
         QVERIFY(browser->actChangeLink->isVisible());
@@ -141,10 +149,8 @@ private slots:
         category->trigger();
         QCOMPARE(title, QStringLiteral("Категория"));
         const QString expected = failing ? QStringLiteral("1,2,") : QStringLiteral("2,2,2");
-        QCOMPARE(f.scalar(QStringLiteral("select group_concat(ifnull(ID_Category, ''), ',') "
-                                         "from (select ID_Category from hl_Books "
-                                         "where id in (1, 3, 5) order by id)"))
-                     .toString(),
+        QCOMPARE(joined(f.connection, QStringLiteral("select ID_Category from hl_Books "
+                                                     "where id in (1, 3, 5) order by id")),
                  expected);
         QCOMPARE(browser->Chosen().GetCount(), 0); // the reopened rows start unchecked
         QCOMPARE(f.messages.messages.size(), failing ? 1 : 0);
@@ -163,16 +169,16 @@ private slots:
         QVERIFY(browser->grdRegister->locateId(1));
         f.messages.answers.enqueue(true);
         browser->actDel->trigger();
-        QCOMPARE(f.scalar(QStringLiteral("select group_concat(id) from hl_Books where Del <> 0"))
-                     .toString(),
+        QCOMPARE(joined(f.connection,
+                        QStringLiteral("select id from hl_Books where Del <> 0 order by id")),
                  QStringLiteral("1,2,3,4"));
         // Restoring leaves the descendants marked.
         browser->actIncludeDeleted->trigger();
         QVERIFY(browser->grdRegister->locateId(1));
         f.messages.answers.enqueue(true);
         browser->actDel->trigger();
-        QCOMPARE(f.scalar(QStringLiteral("select group_concat(id) from hl_Books where Del <> 0"))
-                     .toString(),
+        QCOMPARE(joined(f.connection,
+                        QStringLiteral("select id from hl_Books where Del <> 0 order by id")),
                  QStringLiteral("2,3,4"));
     }
 

@@ -55,8 +55,12 @@ struct RightsFixture : Fixture {
     }
     void grant(int user, qint32 filterId)
     {
-        connection.execute(QStringLiteral("insert or replace into _Right_Objects (object_id, "
-                                          "user_id, Level, RFI) values (%1, %2, 2, %3)")
+        connection.execute(QStringLiteral("delete from _Right_Objects where object_id = %1 and "
+                                          "user_id = %2")
+                               .arg(booksRegister)
+                               .arg(user));
+        connection.execute(QStringLiteral("insert into _Right_Objects (object_id, user_id, Level, "
+                                          "RFI) values (%1, %2, 2, %3)")
                                .arg(booksRegister)
                                .arg(user)
                                .arg(filterId));

@@ -18,13 +18,27 @@ using namespace browsetest;
 class TestBrowserRows : public QObject {
     Q_OBJECT
 private slots:
+    // Rows come in the order they were added, also after some were changed: the server
+    // keeps no order of its own, and a changed row moves there.
+    void rowsComeInTheOrderTheyWereAdded()
+    {
+        Fixture f;
+        f.connection.execute(QStringLiteral("update hl_Books set Autor = 'Л. Толстой' "
+                                            "where id in (1, 2)"));
+        auto browser = f.books();
+        QList<qint64> shown;
+        for (int row = 0; row < browser->Dataset()->rowCount(); ++row)
+            shown.append(browser->Dataset()->idAt(row));
+        QCOMPARE(shown, (QList<qint64>{1, 2, 3, 4, 5}));
+    }
+
     void newBrowserOpensStructureOnlyUntilRefresh()
     {
         Fixture f;
         auto browser = f.books(false);
         QVERIFY(browser->Query()->isOpen());
         QCOMPARE(browser->Dataset()->rowCount(), 0);
-        QVERIFY(browser->Query()->sql().endsWith(QStringLiteral(" where 'Filter'<>'' AND 1 = 0")));
+        QVERIFY(openedSql(*browser).endsWith(QStringLiteral(" where 'Filter'<>'' AND 1 = 0")));
         QVERIFY(!browser->Query()->sql().contains(QStringLiteral("/*")));
         const int name = column(*browser, "Name");
         QVERIFY(name >= 0);
@@ -90,7 +104,7 @@ private slots:
         auto browser = f.books(false);
         const QString alias = browser->Register().MainTable->GetAliasSQL();
         browser->SetMode(1); // no rows: reopens on the focused record, none yet
-        QVERIFY(browser->Query()->sql().endsWith(QStringLiteral("where 1 = 0")));
+        QVERIFY(openedSql(*browser).endsWith(QStringLiteral("where 1 = 0")));
         QVERIFY(browser->panBottom->isVisibleTo(browser.get()));
         QVERIFY(!browser->statusBar()->isVisibleTo(browser.get()));
 
@@ -102,8 +116,8 @@ private slots:
         browser->RegisterQuery->close();
         browser->Dataset()->refresh();
         browser->SetMode(1);
-        QVERIFY(browser->Query()->sql().endsWith(QStringLiteral("where ") + alias +
-                                                 QStringLiteral(".[id] = 4")));
+        QVERIFY(openedSql(*browser).endsWith(QStringLiteral("where ") + alias +
+                                             QStringLiteral(".[id] = 4")));
         QCOMPARE(ids(*browser), QList<qint64>{4});
         QVERIFY(browser->actOK->isEnabled());
     }

@@ -80,7 +80,6 @@ const char *moreColumnsSql = R"(
 alter table hl_Books add column Rare BOOLEAN NOT NULL DEFAULT 0;
 alter table hl_Books add column Pages INTEGER NULL;
 update hl_Books set Pages = 100 * id, Rare = case when id = 2 then -1 else 0 end;
-update hl_Books set Dop = 'первая строка' || char(10) || 'вторая строка' where id = 1;
 insert into _objects (id, Parent_ID, Name, LocalName, ObjectsTypes_id) values
     (2546, 2533, 'Rare', 'Редкая', 2), (2547, 2533, 'Pages', 'Страниц', 2);
 insert into _columns (object_id, IsLink, Link_Table_ID, Required, Ord, CalcSQL) values
@@ -97,6 +96,10 @@ struct ShownBrowser {
     ShownBrowser()
     {
         f.connection.execute(QString::fromUtf8(moreColumnsSql));
+        db::Query dop(&f.connection);
+        dop.setSql(QStringLiteral("update hl_Books set Dop = :dop where id = 1"));
+        dop.setParam(QStringLiteral("dop"), QStringLiteral("первая строка\nвторая строка"));
+        dop.execSql();
         browser = f.books();
         browser->show();
         browser->panQuickInfo->show();

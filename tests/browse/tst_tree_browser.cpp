@@ -77,9 +77,8 @@ private slots:
         } else {
             browser.actPasteToRoot->trigger();
         }
-        QCOMPARE(f.scalar(QStringLiteral("select group_concat(ifnull(Parent_ID, 0)) from "
-                                         "(select Parent_ID from hl_Books order by id)"))
-                     .toString(),
+        QCOMPARE(joined(f.connection,
+                        QStringLiteral("select coalesce(Parent_ID, 0) from hl_Books order by id")),
                  parents);
         QVERIFY(browser.CutIds().isEmpty());
         QVERIFY(f.messages.messages.isEmpty());

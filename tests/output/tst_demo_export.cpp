@@ -1,4 +1,5 @@
 // The demo catalogue's books journal, exported and printed as a user would.
+#include "FileOnly.h"
 #include "OutputSeams.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
@@ -42,6 +43,7 @@ class TestDemoExport : public QObject {
     }
 
 private slots:
+    void init() { LUMBREL_FILE_ONLY("the demo catalogue is a file its script builds"); }
     void initTestCase()
     {
         const QString path = m_dir.filePath(QStringLiteral("Demo.db"));

@@ -41,6 +41,7 @@ namespace {
 struct Result {
     explicit Result(const char *schema, const char *select = "select * from t") : file(schema)
     {
+        file.keepSpellings(schema);
         connection = file.connect();
         query = std::make_unique<db::Query>(connection.get());
         query->setSql(QString::fromUtf8(select));

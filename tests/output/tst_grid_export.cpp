@@ -33,12 +33,12 @@ namespace {
 
 // A memo over three lines, a zero amount, a text that looks like a number, a deleted row;
 // Parent_ID makes three levels under "Дом" when the tree list reads it.
-const char *kItems = R"(
-create table Items (id INTEGER PRIMARY KEY, Name VARCHAR(50), Note MEMO, Price CURRENCY,
-  Pages INTEGER, Parent_ID INTEGER, Del BOOLEAN DEFAULT 0);
-insert into Items values
-  (1, 'Дом', 'строка 1' || char(10) || 'строка 2' || char(13) || char(10) || 'строка 3',
-   1234.5, 1200, NULL, 0),
+const char *kItems =
+    "create table Items (id INTEGER PRIMARY KEY, Name VARCHAR(50), Note MEMO, Price CURRENCY,\n"
+    "  Pages INTEGER, Parent_ID INTEGER, Del BOOLEAN DEFAULT 0);\n"
+    "insert into Items values\n"
+    "  (1, 'Дом', 'строка 1\nстрока 2\r\nстрока 3', 1234.5, 1200, NULL, 0),\n"
+    R"(
   (2, '0123', '', 0, NULL, 1, 0),
   (3, 'Шкаф', NULL, -10.25, 600, 2, -1),
   (4, 'Дача', 'одна', 100, 0, NULL, 0);

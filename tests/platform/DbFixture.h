@@ -4,7 +4,9 @@
 // keys.
 #include "PgCluster.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Query.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -61,6 +63,38 @@ public:
         connection->setConnectionString(connectionString());
         connection->open();
         return connection;
+    }
+
+    // On the server a scratch table's columns answer in lower case. A catalogue keeps their
+    // spelling in _column_names; this keeps them there as the schema spells them.
+    void keepSpellings(const char *schema) const
+    {
+        if (!testsupport::testEngineIsServer())
+            return;
+        const QString text = QString::fromUtf8(schema);
+        auto connection = connect();
+        connection->execute(QStringLiteral("create table _column_names (table_name varchar(255), "
+                                           "name varchar(255))"));
+        db::Query columns(connection.get());
+        columns.setSql(
+            QStringLiteral("select table_name, column_name from information_schema.columns "
+                           "where table_schema = 'public'"));
+        columns.open();
+        db::Query insert(connection.get());
+        insert.setSql(
+            QStringLiteral("insert into _column_names (table_name, name) values (:t, :n)"));
+        for (columns.first(); !columns.eof(); columns.next()) {
+            const QString name = columns.field(1).asString();
+            const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(name) +
+                                              QStringLiteral("\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch match = word.match(text);
+            if (!match.hasMatch())
+                continue;
+            insert.setParam(QStringLiteral("t"), columns.field(0).asString());
+            insert.setParam(QStringLiteral("n"), match.captured());
+            insert.execSql();
+        }
     }
 
 private:

@@ -1,4 +1,5 @@
 // A catalogue written before a column or an index was added still opens and gets it.
+#include "FileOnly.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
@@ -35,6 +36,12 @@ class TestCatalogueUpgrade : public QObject {
     }
 
 private slots:
+    void init()
+    {
+        LUMBREL_FILE_ONLY("a server catalogue is made current by its schema script; "
+                          "the upgrade is the file's");
+    }
+
     void oldCatalogueGetsTheMissingColumnOnce()
     {
         testsupport::TestDatabase file;

@@ -1,4 +1,5 @@
 // The order of the connection sources at start-up, each present or absent.
+#include "FileOnly.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
@@ -106,6 +107,7 @@ private slots:
 
     void catalogueTemplateAsLocalDatabase()
     {
+        LUMBREL_FILE_ONLY("the local catalogue is a file beside the program");
         QVERIFY(QFile::copy(testsupport::TestDatabase().path(), localDb()));
         Answerer answers;
         db::Connection connection;
@@ -499,6 +501,8 @@ private slots:
     // After a Data.db that fails at start the stored string is tried and completes the start.
     void failedStartFallsBackToTheNextSource()
     {
+        LUMBREL_FILE_ONLY("a stored server catalogue is confirmed in the login dialog, its "
+                          "password never being stored");
         createCatalogue(localDb(), defaultUsers()); // no rights objects
         testsupport::TestDatabase good;
         storeRaw(Encipher(good.connectionString()));

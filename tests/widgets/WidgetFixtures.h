@@ -1,5 +1,5 @@
 #pragma once
-// A small books table in a scratch SQLite file, open in a query, for the grid tests.
+// A small books table in a scratch database, open in a query, for the grid tests.
 #include "DbFixture.h"
 #include "platform/db/Query.h"
 #include "widgets/DatasetModel.h"
@@ -25,7 +25,8 @@ class BooksData {
 public:
     explicit BooksData(const char *schema = kBooks,
                        const char *sql = "select * from Books order by id")
-        : file(schema), connection(file.connect()), query(connection.get())
+        : file(schema), connection((file.keepSpellings(schema), file.connect())),
+          query(connection.get())
     {
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         query.setSql(QString::fromUtf8(sql));
