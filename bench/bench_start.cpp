@@ -5,6 +5,7 @@
 // built once into bench-cache/ beside the build's other folders and reused.
 // Usage: bench_start [N] [runs]
 #include "BenchSupport.h"
+#include "platform/settings/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -197,6 +198,20 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir home;
+    // The day's automatic copy of the catalogue would start within the measured span: the
+    // program's settings in the bench's home keep no automatic copies ("Keep" = 0).
+    {
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
+        RegistryStore store;
+        if (store.openKey(QStringLiteral("\\Software\\Veltar\\Backup"), true))
+            store.writeInteger(QStringLiteral("Keep"), 0);
+        store.closeKey();
+        if (config.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config);
+    }
     // The first start warms the file cache and tells the statement; it is not counted.
     const Run warm = start(program, database, home.path());
     if (warm.paintedMs < 0 || warm.sql.isEmpty()) {
