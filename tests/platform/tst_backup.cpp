@@ -69,8 +69,8 @@ private slots:
         QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
         QVERIFY(!QFile::exists(target + QStringLiteral("-wal")));
         // Owner only, as the catalogue itself.
-        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
-                                          QFile::ReadOther | QFile::WriteOther;
+        const QFile::Permissions others =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
         QVERIFY(QFile::permissions(target) & QFile::ReadOwner);
         QVERIFY(!(QFile::permissions(target) & others));
     }
