@@ -237,23 +237,33 @@ void TFormImages::AddImage()
     editor.Prepare(TFormImageEdit::Purpose::Add);
     if (runDialog(editor) != QDialog::Accepted || !editor.Picture())
         return;
-    qint64 id = -1;
+    if (writeImage(true))
+        reopenKeeping(qryImages->fieldByName(QStringLiteral("id")).asInteger());
+}
+
+// Writes the editor's picture into a new row or the current one; a refusal is told and the
+// row's edit given up.
+bool TFormImages::writeImage(bool newRow)
+{
+    const TFormImageEdit &editor = Editor();
     try {
-        qryImages->insert();
+        if (newRow)
+            qryImages->insert();
+        else
+            qryImages->edit();
         qryImages->setValue(QStringLiteral("Description"), editor.Description());
         qryImages->setValue(QStringLiteral("table_id"), m_tableId);
         qryImages->setValue(QStringLiteral("line_id"), m_lineId);
         qryImages->setValue(QStringLiteral("Extension"), editor.Extension());
         qryImages->setValue(QStringLiteral("Img"), editor.Picture()->Bytes);
         qryImages->post();
-        id = qryImages->fieldByName(QStringLiteral("id")).asInteger();
+        return true;
     } catch (const db::DbError &error) {
         if (qryImages->state() != db::DatasetState::Browse && qryImages->isOpen())
             qryImages->cancel();
         ShowError(error);
-        return;
+        return false;
     }
-    reopenKeeping(id);
 }
 
 bool TFormImages::editCurrent(bool viewOnly)
@@ -275,23 +285,9 @@ void TFormImages::EditImage()
 {
     if (!actEdit->isEnabled() || !editCurrent(false))
         return;
-    const TFormImageEdit &editor = Editor();
     const qint64 id = qryImages->fieldByName(QStringLiteral("id")).asInteger();
-    try {
-        qryImages->edit();
-        qryImages->setValue(QStringLiteral("Description"), editor.Description());
-        qryImages->setValue(QStringLiteral("table_id"), m_tableId);
-        qryImages->setValue(QStringLiteral("line_id"), m_lineId);
-        qryImages->setValue(QStringLiteral("Extension"), editor.Extension());
-        qryImages->setValue(QStringLiteral("Img"), editor.Picture()->Bytes);
-        qryImages->post();
-    } catch (const db::DbError &error) {
-        if (qryImages->state() != db::DatasetState::Browse && qryImages->isOpen())
-            qryImages->cancel();
-        ShowError(error);
-        return;
-    }
-    reopenKeeping(id);
+    if (writeImage(false))
+        reopenKeeping(id);
 }
 
 void TFormImages::ViewImage()

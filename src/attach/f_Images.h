@@ -80,6 +80,7 @@ private:
     void updateActions();
     bool openNotEmpty() const;
     bool editCurrent(bool viewOnly);
+    bool writeImage(bool newRow);
 
     std::unique_ptr<db::Query> qryImages;
     TImagesModel *m_model;

@@ -1,8 +1,11 @@
 #include "f_Notes.h"
 
+#include "platform/db/ExistingTable.h"
+
 #include "f_EditNote.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ExistingTable.h"
 #include "platform/db/Query.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/DialogRunner.h"
@@ -66,17 +69,7 @@ QStringList TFormNotes::ListSql(bool withStaff)
 
 bool TFormNotes::hasStaffTable() const
 {
-    db::Connection *connection = ConnectInfo.Connection;
-    db::Query query(connection);
-    const bool server =
-        connection->provider().compare(QStringLiteral("PostgreSQL"), Qt::CaseInsensitive) == 0;
-    query.setSql(server ? QStringLiteral("select table_name from information_schema.tables "
-                                         "where lower(table_name) = :name")
-                        : QStringLiteral("select name from sqlite_master "
-                                         "where type = 'table' and lower(name) = :name"));
-    query.setParam(QStringLiteral("name"), QStringLiteral("ok_staff"));
-    query.open();
-    return !query.isEmpty();
+    return !db::existingTable(*ConnectInfo.Connection, QStringLiteral("OK_Staff")).isEmpty();
 }
 
 void TFormNotes::Bind(int typeId, int objectId)

@@ -59,8 +59,7 @@ void TFormRegisterBrowserBase::openStripped(const QString &sql)
     // changed row moves), so it is asked for the same one.
     db::Connection *connection = RegisterQuery->connection();
     const QString alias = mainAlias();
-    if (connection && !alias.isEmpty() &&
-        connection->provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+    if (connection && !alias.isEmpty() && connection->isServer())
         text += CRLF + QStringLiteral(" order by ") + alias + QStringLiteral(".[id]");
     RegisterQuery->setSql(text);
     RegisterQuery->SetActive(true);

@@ -44,8 +44,7 @@ void TFormHistoryBrowser::Rebuild()
     // order, so the versions come by the time they were made (the first, never changed, has
     // none).
     db::Connection *connection = DictionaryQuery->connection();
-    if (connection &&
-        connection->provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+    if (connection && connection->isServer())
         text += CRLF + QStringLiteral(" order by [DateEdit@SYS] nulls first");
     DictionaryQuery->setSql(text);
 }

@@ -1,31 +1,12 @@
 #include "History.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/ExistingTable.h"
 #include "platform/db/Query.h"
 
 #include <QStringList>
 
 namespace {
-
-bool onServer(const db::Connection &connection)
-{
-    return connection.provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
-}
-
-// The stored name of a table, found without regard to letter case; empty when none.
-QString existingTable(db::Connection &connection, const QString &name)
-{
-    db::Query query(&connection);
-    query.setSql(onServer(connection)
-                     ? QStringLiteral("select table_name from information_schema.tables where "
-                                      "table_schema = current_schema() and table_type = "
-                                      "'BASE TABLE' and lower(table_name) = lower(:name)")
-                     : QStringLiteral("select name from sqlite_master where type = 'table' and "
-                                      "name = :name collate nocase"));
-    query.setParam(QStringLiteral("name"), name);
-    query.open();
-    return query.isEmpty() ? QString() : query.field(0).asString();
-}
 
 QString quoteIdentifier(const QString &name)
 {
@@ -47,12 +28,12 @@ void CopyToHistory(db::Connection &connection, qint32 objectId, qint64 rowId)
     query.close();
     if (name.isEmpty())
         return;
-    const QString table = existingTable(connection, name);
-    const QString history = existingTable(connection, name + QStringLiteral("_history"));
+    const QString table = db::existingTable(connection, name);
+    const QString history = db::existingTable(connection, name + QStringLiteral("_history"));
     if (table.isEmpty() || history.isEmpty())
         return;
 
-    query.setSql(onServer(connection)
+    query.setSql(connection.isServer()
                      ? QStringLiteral("select column_name from information_schema.columns where "
                                       "table_schema = current_schema() and table_name = :table "
                                       "order by ordinal_position")

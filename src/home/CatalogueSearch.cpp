@@ -13,11 +13,6 @@ namespace {
 constexpr qint64 keyShift = qint64(1) << 32;
 constexpr qint32 KindPeople = 2506;
 
-bool onServer(db::Connection &connection)
-{
-    return connection.provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
-}
-
 QString keyOf(const SearchSource &source, const char *row)
 {
     return QStringLiteral("%1 * 4294967296 + %2.id").arg(source.kind).arg(QLatin1String(row));
@@ -113,7 +108,7 @@ QString SearchIndexName()
 
 bool HasSearchIndex(db::Connection &connection)
 {
-    if (onServer(connection))
+    if (connection.isServer())
         return true;
     db::Query query(&connection);
     query.setSql(QStringLiteral("select count(*) from sqlite_master where name = :name"));
@@ -124,7 +119,7 @@ bool HasSearchIndex(db::Connection &connection)
 
 bool BuildSearchIndex(db::Connection &connection, const SearchProgress &progress)
 {
-    if (onServer(connection))
+    if (connection.isServer())
         return true;
     qint64 total = 0;
     for (const SearchSource &source : SearchSources()) {
@@ -198,7 +193,7 @@ const SearchSource *sourceOf(const QString &table)
 void SuspendSearchTriggers(db::Connection &connection, const QString &table)
 {
     const SearchSource *source = sourceOf(table);
-    if (!source || onServer(connection) || !HasSearchIndex(connection))
+    if (!source || connection.isServer() || !HasSearchIndex(connection))
         return;
     QString sql;
     for (const char *suffix : {"ai", "au", "ad"})
@@ -209,7 +204,7 @@ void SuspendSearchTriggers(db::Connection &connection, const QString &table)
 void ResumeSearchTriggers(db::Connection &connection, const QString &table, qint64 afterId)
 {
     const SearchSource *source = sourceOf(table);
-    if (!source || onServer(connection) || !HasSearchIndex(connection))
+    if (!source || connection.isServer() || !HasSearchIndex(connection))
         return;
     db::Query query(&connection);
     query.setSql(QStringLiteral("INSERT INTO _Search (rowid, Body) SELECT %1, %2 FROM %3 AS r "
@@ -303,7 +298,7 @@ QString serverSearchSql()
 void OpenSearch(db::Query &query, const QString &text, int limit)
 {
     query.close();
-    const bool server = onServer(*query.connection());
+    const bool server = query.connection()->isServer();
     query.setSql(server ? serverSearchSql()
                         : QStringLiteral("select h.id, h.Kind, (select LocalName from _objects "
                                          "where id = h.Kind) as Journal, h.Body from (select "

@@ -162,9 +162,7 @@ struct Table {
 class Side {
 public:
     explicit Side(Connection &connection)
-        : m_connection(connection), m_driver(connection.driver()),
-          m_server(
-              connection.provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0)
+        : m_connection(connection), m_driver(connection.driver()), m_server(connection.isServer())
     {
     }
 
@@ -772,8 +770,7 @@ public:
     {
         if (connection.inTransaction())
             return;
-        const bool server =
-            connection.provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+        const bool server = connection.isServer();
         Side(connection)
             .exec(server ? QStringLiteral("begin isolation level repeatable read, "
                                           "read only")

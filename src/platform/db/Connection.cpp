@@ -84,6 +84,11 @@ QString Connection::login() const
     return isOpen() ? m_login : QString();
 }
 
+bool Connection::isServer() const
+{
+    return provider().compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
 QString Connection::provider() const
 {
     if (m_driver)

@@ -26,6 +26,8 @@ public:
     void close();
 
     QString provider() const;
+    // Whether the catalogue is on a PostgreSQL server rather than in a file.
+    bool isServer() const;
     // The "User ID" the open connection was opened with, as the provider read it; who logs
     // in is identified by it, never by a second reading of the string.
     QString login() const;
