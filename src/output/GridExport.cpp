@@ -261,29 +261,23 @@ std::unique_ptr<TExcelExport> BuildGridWorkbook(const GridSource &grid,
     }
     const QColor headerColor =
         grid.headerColor.isValid() ? grid.headerColor : QColor(Qt::lightGray);
-    {
+    // The header: the tree's level columns merged under one caption, then the other columns.
+    const auto headerRange = [&](int first, int last, int borders, bool merge) {
         TRange &range = excel->AddRange();
         range.Parts =
             TRange::PartBorders | TRange::PartInterior | TRange::PartFont | TRange::PartAlignment;
         range.InteriorColor = headerColor;
         range.HorizontalAlignment = 0;
         range.VerticalAlignment = 1;
-        range.Merge = L > 0;
-        range.BordersSet = TRange::Outline;
+        range.Merge = merge;
+        range.BordersSet = borders;
         range.Font.setBold(true);
-        range.AddRect(0, H, L, H);
-    }
-    if (L + 1 < colCount) {
-        TRange &range = excel->AddRange();
-        range.Parts =
-            TRange::PartBorders | TRange::PartInterior | TRange::PartFont | TRange::PartAlignment;
-        range.InteriorColor = headerColor;
-        range.HorizontalAlignment = 0;
-        range.VerticalAlignment = 1;
-        range.BordersSet = TRange::Outline | (L + 2 < colCount ? TRange::InsideVertical : 0);
-        range.Font.setBold(true);
-        range.AddRect(L + 1, H, colCount - 1, H);
-    }
+        range.AddRect(first, H, last, H);
+    };
+    headerRange(0, L, TRange::Outline, L > 0);
+    if (L + 1 < colCount)
+        headerRange(L + 1, colCount - 1,
+                    TRange::Outline | (L + 2 < colCount ? TRange::InsideVertical : 0), false);
     if (options.totals) {
         TRange &range = excel->AddRange();
         range.Parts = TRange::PartBorders | TRange::PartInterior | TRange::PartFont |
