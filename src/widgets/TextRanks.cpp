@@ -147,6 +147,17 @@ void TextRanks::makeSlots(size_t wanted)
 
 qint32 TextRanks::add(const char *data, int size)
 {
+    Seen &seen = m_seen[(quintptr(data) * 0x9E3779B97F4A7C15ULL) >> (64 - kSeenBits)];
+    if (seen.data == data && seen.size == size && data)
+        return seen.distinct;
+    const qint32 distinct = addNew(data, size);
+    if (distinct >= 0)
+        seen = {data, qint32(size), distinct};
+    return distinct;
+}
+
+qint32 TextRanks::addNew(const char *data, int size)
+{
     const quint32 hash = quint32(qHashBits(data, size_t(size))) & 0x7FFFFFFF;
     if ((m_texts.size() + 1) * 2 > m_slotCount)
         makeSlots((m_texts.size() + 1) * 2);

@@ -19,7 +19,8 @@ public:
     TextRanks &operator=(const TextRanks &) = delete;
 
     // The distinct number of the text (0, 1, 2... in order of first sight); -1 when refused.
-    // The bytes must outlive the ranking.
+    // The bytes must outlive the ranking and stay as they are: the same address and size
+    // are taken for the same text.
     qint32 add(const char *data, int size);
     // Room for this many texts: address space only, touched as texts come, so a column of
     // many rows and few distinct values costs no more than before; it spares the copies a
@@ -40,6 +41,16 @@ private:
     quint64 foldedKey(qint32 text, qint32 from, bool &longer) const;
     qint32 foldedSize(qint32 text) const;
 
+    qint32 addNew(const char *data, int size);
+
+    // Texts seen lately by address: rows that share one stored text skip the hashing.
+    struct Seen {
+        const char *data = nullptr;
+        qint32 size = 0;
+        qint32 distinct = 0;
+    };
+    static constexpr int kSeenBits = 6;
+    Seen m_seen[1 << kSeenBits];
     std::vector<Text> m_texts;
     qint32 *m_slots = nullptr; // open addressing: distinct number + 1, 0 when free
     size_t m_slotCount = 0;

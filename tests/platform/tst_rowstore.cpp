@@ -53,6 +53,64 @@ private slots:
         const CellView replaced = store.cell(10, 0);
         QCOMPARE(QByteArray(replaced.data, replaced.size), QByteArray("replaced"));
     }
+
+    // A caption repeated on every row is kept once: the store stays small, and every row
+    // still reads its own value, also across blocks, after a swap, and next to rows whose
+    // texts differ only in their last byte or in another column.
+    void repeatedTextsAreKeptOnce()
+    {
+        const int rows = 200000;
+        auto caption = [](int row) { return QByteArray("Раздел ") + QByteArray::number(row % 20); };
+        auto name = [](int row) { return QByteArray("Книга ") + QByteArray::number(row); };
+        RowStore store;
+        for (int row = 0; row < rows; ++row) {
+            store.beginRow();
+            store.addInteger(row);
+            const QByteArray c = caption(row), n = name(row);
+            store.addText(c.constData(), int(c.size()));
+            store.addText(n.constData(), int(n.size()));
+            if (row % 3 == 0)
+                store.addText(c.constData(), int(c.size())); // the same text in another column
+            else
+                store.addNull();
+            store.endRow();
+        }
+        store.beginRow();
+        store.addInteger(-1);
+        store.addText("Раздел 3", int(qstrlen("Раздел 3")));
+        store.addText("Раздел 4", int(qstrlen("Раздел 4")));
+        store.endRowReplacing(7);
+        RowStore distinct; // the same sizes, but no caption repeats
+        for (int row = 0; row < rows; ++row) {
+            distinct.beginRow();
+            distinct.addInteger(row);
+            const QByteArray c = QByteArray::number(row).rightJustified(14, 'x');
+            const QByteArray n = name(row);
+            distinct.addText(c.constData(), int(c.size()));
+            distinct.addText(n.constData(), int(n.size()));
+            distinct.endRow();
+        }
+        QVERIFY(store.memoryUsed() + size_t(rows) * 8 < distinct.memoryUsed());
+        RowStore swapped;
+        swapped.swap(store);
+        auto text = [&swapped](int row, int column) {
+            const CellView v = swapped.cell(row, column);
+            return v.kind == CellKind::Text ? QByteArray(v.data, v.size) : QByteArray();
+        };
+        for (int row = 0; row < rows; ++row) {
+            if (row == 7) {
+                QCOMPARE(text(row, 1), QByteArray("Раздел 3"));
+                QCOMPARE(text(row, 2), QByteArray("Раздел 4"));
+                continue;
+            }
+            QCOMPARE(swapped.cell(row, 0).integer, qint64(row));
+            QCOMPARE(text(row, 1), caption(row));
+            QCOMPARE(text(row, 2), name(row));
+            QCOMPARE(swapped.cell(row, 3).kind, row % 3 == 0 ? CellKind::Text : CellKind::Null);
+            if (row % 3 == 0)
+                QCOMPARE(text(row, 3), caption(row));
+        }
+    }
 };
 
 LUMBREL_TEST(TestRowStore)

@@ -107,6 +107,9 @@ private slots:
         QCOMPARE(ranks.add(a.constData(), int(a.size())), 0);
         QCOMPARE(ranks.add(c.constData(), int(c.size())), 1);
         QCOMPARE(ranks.add(b.constData(), int(b.size())), 0);
+        QCOMPARE(ranks.add(a.constData(), int(a.size())), 0); // again, at the same address
+        QCOMPARE(ranks.add(a.constData(), 2), 2);             // "К" at the same address
+        QCOMPARE(ranks.add(a.constData(), int(a.size())), 0);
     }
 
     void refusesWhatQStringWouldOrderOtherwise_data()

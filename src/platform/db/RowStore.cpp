@@ -1,5 +1,6 @@
 #include "RowStore.h"
 
+#include <QHashFunctions>
 #include <cstring>
 
 namespace db {
@@ -17,6 +18,11 @@ void RowStore::clear()
     m_rows.shrink_to_fit();
     m_blocks.clear();
     m_blockUsed = m_blockSize = m_allocated = m_pos = 0;
+    m_column = 0;
+    std::vector<Recent>().swap(m_recent);
+    std::vector<ColumnSharing>().swap(m_sharing);
+    m_pending.clear();
+    std::vector<const quint8 *>().swap(m_shared);
 }
 
 // The row built so far moves along into the new block; the old block's tail stays unused.
@@ -42,6 +48,7 @@ void RowStore::putBytes(const void *data, size_t size)
 
 void RowStore::addInteger(qint64 value)
 {
+    ++m_column;
     reserveRow(9);
     quint8 *p = rowBytes() + m_pos;
     if (value >= INT8_MIN && value <= INT8_MAX) {
@@ -67,6 +74,7 @@ void RowStore::addInteger(qint64 value)
 
 void RowStore::addReal(double value)
 {
+    ++m_column;
     reserveRow(9);
     quint8 *p = rowBytes() + m_pos;
     p[0] = TagReal;
@@ -74,8 +82,50 @@ void RowStore::addReal(double value)
     m_pos += 9;
 }
 
+// Looks for an equal text earlier in the column; when there is none, this one becomes the
+// column's candidate once its row is stored.
+bool RowStore::addSharedText(const char *data, int size)
+{
+    if (m_sharing.size() <= size_t(m_column))
+        m_sharing.resize(size_t(m_column) + 1);
+    ColumnSharing &sharing = m_sharing[size_t(m_column)];
+    if (sharing.off)
+        return false;
+    if (++sharing.tries == kTrialTexts && sharing.hits < kTrialTexts / 4)
+        sharing.off = true;
+    const size_t slot = size_t(m_column) * kRecentPerColumn +
+                        (qHashBits(data, size_t(size)) & (kRecentPerColumn - 1));
+    if (m_recent.size() <= slot)
+        m_recent.resize((size_t(m_column) + 1) * kRecentPerColumn);
+    Recent &recent = m_recent[slot];
+    if (recent.cell && recent.cell[1] == size &&
+        std::memcmp(recent.cell + 2, data, size_t(size)) == 0) {
+        ++sharing.hits;
+        if (recent.shared < 0) {
+            recent.shared = qint32(m_shared.size());
+            m_shared.push_back(recent.cell);
+        }
+        reserveRow(5);
+        quint8 *p = rowBytes() + m_pos;
+        p[0] = TagTextRef;
+        std::memcpy(p + 1, &recent.shared, 4);
+        m_pos += 5;
+        return true;
+    }
+    // The row may still move to a new block: its cell is known by offset until it is stored.
+    m_pending.push_back({slot, m_pos});
+    return false;
+}
+
 void RowStore::addText(const char *data, int size)
 {
+    // A reference takes 5 bytes: shorter texts are kept as they are.
+    const bool shareable = size > 4 && size < 256 && m_shared.size() < size_t(INT32_MAX);
+    if (shareable && addSharedText(data, size)) {
+        ++m_column;
+        return;
+    }
+    ++m_column;
     if (size < 256) {
         reserveRow(2 + size_t(size));
         quint8 *p = rowBytes() + m_pos;
@@ -92,6 +142,7 @@ void RowStore::addText(const char *data, int size)
 
 void RowStore::addBlob(const void *data, int size)
 {
+    ++m_column;
     const quint32 n = quint32(size);
     put(TagBlob);
     putBytes(&n, 4);
@@ -126,6 +177,9 @@ const quint8 *RowStore::store()
     const quint8 *row = rowBytes();
     m_blockUsed += m_pos;
     m_pos = 0;
+    for (const Pending &pending : m_pending)
+        m_recent[pending.slot] = {row + pending.offset, -1};
+    m_pending.clear();
     return row;
 }
 
@@ -169,12 +223,20 @@ CellView RowStore::cell(int row, int column) const
         case TagShortText:
             p += 2 + p[1];
             break;
+        case TagTextRef:
+            p += 5;
+            break;
         default: {
             quint32 n;
             std::memcpy(&n, p + 1, 4);
             p += 5 + n;
         }
         }
+    }
+    if (*p == TagTextRef) {
+        qint32 shared;
+        std::memcpy(&shared, p + 1, 4);
+        p = m_shared[size_t(shared)];
     }
     CellView v;
     switch (*p) {
@@ -224,7 +286,8 @@ CellView RowStore::cell(int row, int column) const
 
 size_t RowStore::memoryUsed() const
 {
-    return m_allocated + m_rows.capacity() * sizeof(const quint8 *);
+    return m_allocated + m_rows.capacity() * sizeof(const quint8 *) +
+           m_recent.capacity() * sizeof(Recent) + m_shared.capacity() * sizeof(const quint8 *);
 }
 
 void RowStore::swap(RowStore &other) noexcept
@@ -235,6 +298,11 @@ void RowStore::swap(RowStore &other) noexcept
     std::swap(m_blockSize, other.m_blockSize);
     std::swap(m_allocated, other.m_allocated);
     m_rows.swap(other.m_rows);
+    std::swap(m_column, other.m_column);
+    m_recent.swap(other.m_recent);
+    m_sharing.swap(other.m_sharing);
+    m_pending.swap(other.m_pending);
+    m_shared.swap(other.m_shared);
 }
 
 } // namespace db

@@ -19,7 +19,9 @@ struct CellView {
 
 // Rows of a result kept compactly: each row is one run of bytes in a shared arena, a tag
 // byte per value followed by the value itself (small integers in fewer bytes, text as its
-// UTF-8 bytes). A row is built with beginRow/add.../endRow.
+// UTF-8 bytes). A short text equal to one an earlier row holds in the same column (a
+// dictionary's caption on every row) is kept once and referred to. A row is built with
+// beginRow/add.../endRow.
 class RowStore {
 public:
     RowStore();
@@ -31,8 +33,17 @@ public:
     void swap(RowStore &other) noexcept;
     int rowCount() const { return int(m_rows.size()); }
 
-    void beginRow() { m_pos = 0; }
-    void addNull() { put(TagNull); }
+    void beginRow()
+    {
+        m_pos = 0;
+        m_column = 0;
+        m_pending.clear();
+    }
+    void addNull()
+    {
+        put(TagNull);
+        ++m_column;
+    }
     void addInteger(qint64 value);
     void addReal(double value);
     void addText(const char *data, int size);
@@ -60,8 +71,26 @@ private:
         TagReal,
         TagShortText,
         TagText,
-        TagBlob
+        TagBlob,
+        TagTextRef // index into m_shared of an earlier short text cell
     };
+    // A column's recent short texts, by hash: a later equal text refers to the stored one.
+    static constexpr size_t kRecentPerColumn = 256;
+    struct Recent {
+        const quint8 *cell = nullptr; // a short text cell of a stored row
+        qint32 shared = -1;           // its index in m_shared once referred to
+    };
+    // Columns whose texts seldom repeat stop looking after a while.
+    static constexpr quint32 kTrialTexts = 4096;
+    struct ColumnSharing {
+        quint32 tries = 0, hits = 0;
+        bool off = false;
+    };
+    struct Pending {
+        size_t slot;   // in m_recent
+        size_t offset; // of the cell in the row being built
+    };
+    bool addSharedText(const char *data, int size);
     void put(quint8 tag)
     {
         reserveRow(1);
@@ -84,6 +113,11 @@ private:
     size_t m_blockSize = 0;
     size_t m_allocated = 0;
     std::vector<const quint8 *> m_rows;
+    int m_column = 0; // of the next value of the row being built
+    std::vector<Recent> m_recent;
+    std::vector<ColumnSharing> m_sharing;
+    std::vector<Pending> m_pending; // texts of the row being built that later rows may share
+    std::vector<const quint8 *> m_shared;
 };
 
 } // namespace db
