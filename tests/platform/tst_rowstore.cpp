@@ -80,7 +80,7 @@ private slots:
         store.addText("Раздел 3", int(qstrlen("Раздел 3")));
         store.addText("Раздел 4", int(qstrlen("Раздел 4")));
         store.endRowReplacing(7);
-        RowStore distinct; // the same sizes, but no caption repeats
+        RowStore distinct; // the same shape and sizes, but no caption repeats
         for (int row = 0; row < rows; ++row) {
             distinct.beginRow();
             distinct.addInteger(row);
@@ -88,6 +88,10 @@ private slots:
             const QByteArray n = name(row);
             distinct.addText(c.constData(), int(c.size()));
             distinct.addText(n.constData(), int(n.size()));
+            if (row % 3 == 0)
+                distinct.addText(c.constData(), int(c.size()));
+            else
+                distinct.addNull();
             distinct.endRow();
         }
         QVERIFY(store.memoryUsed() + size_t(rows) * 8 < distinct.memoryUsed());

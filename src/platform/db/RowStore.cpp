@@ -1,6 +1,5 @@
 #include "RowStore.h"
 
-#include <QHashFunctions>
 #include <cstring>
 
 namespace db {
@@ -82,6 +81,27 @@ void RowStore::addReal(double value)
     m_pos += 9;
 }
 
+namespace {
+
+// A cheap hash of a text of at least 5 bytes: its size, its first and its last bytes. Texts
+// that differ only in their middle share a slot and take turns in it.
+size_t recentSlot(const char *data, int size)
+{
+    quint64 head = 0, tail = 0;
+    if (size >= 8) {
+        std::memcpy(&head, data, 8);
+        std::memcpy(&tail, data + size - 8, 8);
+    } else {
+        std::memcpy(&head, data, 4);
+        std::memcpy(&tail, data + size - 4, 4);
+    }
+    const quint64 mixed =
+        (head ^ (tail << 29 | tail >> 35) ^ quint64(size)) * 0x9E3779B97F4A7C15ULL;
+    return size_t(mixed >> 56); // kRecentPerColumn slots
+}
+
+} // namespace
+
 // Looks for an equal text earlier in the column; when there is none, this one becomes the
 // column's candidate once its row is stored.
 bool RowStore::addSharedText(const char *data, int size)
@@ -93,8 +113,7 @@ bool RowStore::addSharedText(const char *data, int size)
         return false;
     if (++sharing.tries == kTrialTexts && sharing.hits < kTrialTexts / 4)
         sharing.off = true;
-    const size_t slot = size_t(m_column) * kRecentPerColumn +
-                        (qHashBits(data, size_t(size)) & (kRecentPerColumn - 1));
+    const size_t slot = size_t(m_column) * kRecentPerColumn + recentSlot(data, size);
     if (m_recent.size() <= slot)
         m_recent.resize((size_t(m_column) + 1) * kRecentPerColumn);
     Recent &recent = m_recent[slot];

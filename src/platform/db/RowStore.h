@@ -75,7 +75,7 @@ private:
         TagTextRef // index into m_shared of an earlier short text cell
     };
     // A column's recent short texts, by hash: a later equal text refers to the stored one.
-    static constexpr size_t kRecentPerColumn = 256;
+    static constexpr size_t kRecentPerColumn = 256; // the hash's 8 bits
     struct Recent {
         const quint8 *cell = nullptr; // a short text cell of a stored row
         qint32 shared = -1;           // its index in m_shared once referred to
