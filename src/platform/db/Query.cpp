@@ -189,33 +189,49 @@ void Query::bindParameters(Statement &statement, const QVariant &positional) con
 
 // --- Query: running -----------------------------------------------------------------------
 
+void Query::setPrefetched(std::unique_ptr<PrefetchedRows> rows)
+{
+    d->prefetched = std::move(rows);
+}
+
 void Query::open()
 {
     close();
     if (!d->connection)
         throw DbError(QStringLiteral("Запрос не связан с соединением"));
-    Driver *driver = d->connection->driver();
-    const QByteArray utf8 = driver->translate(d->sql).toUtf8();
-    int offset = 0;
-    auto statement = driver->prepare(utf8, offset);
-    if (!statement)
-        throw DbError(QStringLiteral("Пустой текст запроса"));
-    bindParameters(*statement, QVariant());
+    std::unique_ptr<PrefetchedRows> prefetched = std::move(d->prefetched);
+    std::vector<ColumnInfo> columnInfos;
+    if (prefetched && prefetched->sql == d->sql && d->paramNames.isEmpty()) {
+        d->rows.swap(prefetched->rows);
+        columnInfos = std::move(prefetched->columns);
+        prefetched.reset();
+    } else {
+        prefetched.reset();
+        Driver *driver = d->connection->driver();
+        const QByteArray utf8 = driver->translate(d->sql).toUtf8();
+        int offset = 0;
+        auto statement = driver->prepare(utf8, offset);
+        if (!statement)
+            throw DbError(QStringLiteral("Пустой текст запроса"));
+        bindParameters(*statement, QVariant());
 
-    d->rows.clear();
-    try {
-        statement->run(&d->rows);
-    } catch (...) {
         d->rows.clear();
-        throw;
+        try {
+            statement->run(&d->rows);
+        } catch (...) {
+            d->rows.clear();
+            throw;
+        }
+        // Columns are read after the run: a server describes its result only with the result.
+        for (int c = 0, n = statement->columnCount(); c < n; ++c)
+            columnInfos.push_back(statement->column(c));
     }
     d->rows.squeeze();
 
-    // Columns are read after the run: a server describes its result only with the result.
-    const int columns = statement->columnCount();
+    const int columns = int(columnInfos.size());
     std::vector<FieldInfo> infos(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
-        const ColumnInfo column = statement->column(c);
+        const ColumnInfo &column = columnInfos[size_t(c)];
         FieldInfo &info = infos[size_t(c)];
         info.name = column.name;
         info.table = column.table;

@@ -10,6 +10,8 @@
 
 namespace db {
 
+struct PrefetchedRows;
+
 class Connection;
 class Query;
 class QueryData;
@@ -94,7 +96,10 @@ public:
     QStringList paramNames() const;
     void setParam(const QString &name, const QVariant &value);
 
-    void open();   // a statement that returns rows
+    void open(); // a statement that returns rows
+    // The next open() takes these rows instead of running the statement, when they were read
+    // for the query's text as it is then and it has no parameters.
+    void setPrefetched(std::unique_ptr<PrefetchedRows> rows);
     int execSql(); // one that does not; rows affected
     void close();
     bool isOpen() const;

@@ -1,5 +1,6 @@
 #pragma once
 #include "CellValue.h"
+#include "PrefetchedRows.h"
 #include "Query.h"
 #include "RowStore.h"
 
@@ -40,6 +41,7 @@ public:
     std::vector<bool> changed;
 
     QHash<QString, QString> properties; // lower-case name -> value
+    std::unique_ptr<PrefetchedRows> prefetched;
 };
 
 } // namespace db

@@ -229,6 +229,60 @@ void SqliteDriver::open(const ConnectionParams &params)
     }
 }
 
+QString SqliteDriver::filePath() const
+{
+    const char *name = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    return name ? QFile::decodeName(name) : QString();
+}
+
+SqliteReader::SqliteReader(const QString &path)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    QString error;
+    if (rc != SQLITE_OK)
+        error = m_db ? engineMessage(m_db) : QString::fromUtf8(sqlite3_errstr(rc));
+    else if (registerJetFunctions(m_db) != SQLITE_OK)
+        error = engineMessage(m_db);
+    if (!error.isEmpty()) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw DbError(error + QStringLiteral(": ") + path);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 10000);
+    // An interrupt between two statements would be lost; the handler sees it in any of them.
+    sqlite3_progress_handler(m_db, 1000, &SqliteReader::progress, this);
+}
+
+int SqliteReader::progress(void *reader)
+{
+    return static_cast<SqliteReader *>(reader)->m_stopped.load() ? 1 : 0;
+}
+
+SqliteReader::~SqliteReader()
+{
+    sqlite3_close_v2(m_db);
+}
+
+std::unique_ptr<Statement> SqliteReader::prepare(const QByteArray &utf8)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr) != SQLITE_OK ||
+        !stmt) {
+        const QString message = engineMessage(m_db);
+        sqlite3_finalize(stmt);
+        throw DbError(message.isEmpty() ? QStringLiteral("Пустой текст запроса") : message);
+    }
+    return std::make_unique<SqliteStatement>(m_db, stmt);
+}
+
+void SqliteReader::interrupt()
+{
+    m_stopped = true;
+    sqlite3_interrupt(m_db);
+}
+
 void SqliteDriver::checkCatalogue(const QString &path)
 {
     sqlite3 *db = nullptr;

@@ -3,6 +3,8 @@
 #include "Driver.h"
 #include "JetTranslator.h"
 
+#include <atomic>
+
 struct sqlite3;
 
 namespace db {
@@ -31,6 +33,8 @@ public:
     void rollback() override;
 
     sqlite3 *handle() const { return m_db; }
+    // The file of the open connection.
+    QString filePath() const;
 
 private:
     void exec(const char *sql);
@@ -43,6 +47,25 @@ private:
 
     sqlite3 *m_db = nullptr;
     JetTranslator m_translator;
+};
+
+// A second, read-only connection to a catalogue file with the same functions, for reading on
+// another thread. Only interrupt() may be called from a thread other than the reading one.
+class SqliteReader {
+public:
+    explicit SqliteReader(const QString &path); // throws DbError
+    ~SqliteReader();
+    SqliteReader(const SqliteReader &) = delete;
+    SqliteReader &operator=(const SqliteReader &) = delete;
+
+    std::unique_ptr<Statement> prepare(const QByteArray &utf8); // throws DbError
+    // Stops what runs now and whatever runs later on this connection.
+    void interrupt();
+
+private:
+    static int progress(void *reader);
+    sqlite3 *m_db = nullptr;
+    std::atomic_bool m_stopped{false};
 };
 
 } // namespace db
