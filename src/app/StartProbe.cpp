@@ -62,7 +62,14 @@ protected:
 private:
     void settle(QWidget *window)
     {
-        // Work left for the event loop (a grid ordering its rows in steps) is part of the start.
+        // Work left for the event loop (rows still being read, a grid ordering its rows in
+        // steps) is part of the start.
+        for (auto *browser : window->findChildren<TFormRegisterBrowserBase *>()) {
+            if (browser->IsReadingRows()) {
+                QTimer::singleShot(1, this, [this, window] { settle(window); });
+                return;
+            }
+        }
         for (auto *model : window->findChildren<widgets::GroupingModel *>()) {
             if (model->isOrdering()) {
                 QTimer::singleShot(1, this, [this, window] { settle(window); });

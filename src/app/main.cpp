@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int main(int argc, char **argv)
 {
@@ -29,6 +32,11 @@ int main(int argc, char **argv)
         QTextStream out(stdout), err(stderr);
         return RunCopyCatalogueCommand(QCoreApplication::arguments().mid(2), out, err);
     }
+#ifdef __GLIBC__
+    // Rows are kept in blocks of a megabyte; each is given back to the system when freed, so
+    // that memory freed by one journal's reading is not held while another reads.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
+#endif
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumbrel"));
     const QLocale russian(QLocale::Russian, QLocale::Russia);

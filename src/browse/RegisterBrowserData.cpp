@@ -11,6 +11,7 @@
 #include "meta/MetaTable.h"
 #include "meta/SqlText.h"
 #include "platform/db/Atomic.h"
+#include "platform/db/BackgroundRead.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
@@ -61,6 +62,15 @@ void TFormRegisterBrowserBase::openStripped(const QString &sql)
     const QString alias = mainAlias();
     if (connection && !alias.isEmpty() && connection->isServer())
         text += CRLF + QStringLiteral(" order by ") + alias + QStringLiteral(".[id]");
+    if (m_fullRead) {
+        // The rows read ahead are taken when this is still the statement they were read for.
+        if (m_fullRead->sql() == text)
+            RegisterQuery->setPrefetched(m_fullRead->take());
+        m_fullRead.reset();
+    } else if (openFirstScreen(sql, text)) {
+        keepIdFieldShown();
+        return;
+    }
     RegisterQuery->setSql(text);
     RegisterQuery->SetActive(true);
     keepIdFieldShown();

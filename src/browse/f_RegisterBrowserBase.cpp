@@ -12,6 +12,7 @@
 #include "meta/MetaColumn.h"
 #include "meta/MetaTable.h"
 #include "output/GridExport.h"
+#include "platform/db/BackgroundRead.h"
 #include "platform/db/DbError.h"
 #include "platform/messages/Messages.h"
 #include "platform/ui/ActionCategory.h"

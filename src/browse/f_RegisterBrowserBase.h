@@ -40,8 +40,9 @@ class TRegister;
 class TRegisterQuery;
 
 namespace db {
+class BackgroundRead;
 class DbError;
-}
+} // namespace db
 
 namespace widgets {
 class DatasetModel;
@@ -64,6 +65,17 @@ public:
     // (Re)binds the browser to the register with that caption.
     void OpenRegister(const QString &localName, bool selectAll);
     TRegisterQuery *Query() const { return RegisterQuery.get(); }
+
+    // The first open of a large journal on a catalogue file shows the rows that come first by
+    // these fields (ascending, as the grid will sort them) before the others are read: those
+    // are read on another thread meanwhile, and the program's next input waits for them.
+    void SetQuickStartOrder(const QStringList &fields) { m_quickStartOrder = fields; }
+    // Rows of the main table from which a journal opens that way.
+    static int &QuickStartRows();
+    // Rows are still being read after such a start.
+    bool IsReadingRows() const { return m_fullRead != nullptr; }
+    // Waits for them and shows them all.
+    void FinishReadingRows();
     TRegister &Register() const;
     widgets::DatasetModel *Dataset() const { return m_dataset; }
     IBrowseGrid *Grid() const { return m_grid.get(); }
@@ -248,6 +260,8 @@ private:
     bool quickFilterShown() const;
     void createGenerator();
     void openStripped(const QString &sql);
+    // Opens the first rows of a quick start; false when the journal opens as usual.
+    bool openFirstScreen(const QString &sql, const QString &text);
     void showClosed(const std::exception &error);
     void reopenKeeping(qint64 id);
     QString mainAlias() const;
@@ -295,4 +309,6 @@ private:
         std::optional<QFont> font;
     };
     std::vector<LegendEntry> m_legend;
+    QStringList m_quickStartOrder;
+    std::unique_ptr<db::BackgroundRead> m_fullRead; // all rows, while the first are shown
 };

@@ -69,6 +69,12 @@ THomeJournal::THomeJournal(const QString &formClass, QWidget *parent)
         UpdateActions();
     }
     ApplyDesign();
+    // A large journal shows its first rows in the designed order before all are read.
+    QMap<int, QString> sorted;
+    for (const home::TJournalColumn &column : m_design->Columns)
+        if (column.SortIndex >= 0)
+            sorted.insert(column.SortIndex, column.Field);
+    SetQuickStartOrder(sorted.values());
 }
 
 void THomeJournal::ApplyDesign()

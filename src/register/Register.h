@@ -46,6 +46,11 @@ public:
 
     // The register statement; empty without a main table.
     QString BuildSQL(bool selectAll) const;
+    // The keys of the rows alone: the main table's id, then the value of each named field as
+    // K__0, K__1..., joined only to the tables those values and the conditions read; tail is
+    // what follows the joins in the register statement (its conditions). Empty when a field
+    // is not the register's.
+    QString BuildKeySQL(const QStringList &fields, const QString &tail) const;
     // The grouping statement over base; empty when no visible column has a grouping role.
     QString BuildAggregate(const QString &base) const;
     // Builds, filters (a filter holding "where" has its first "where" turned into " AND "),
@@ -79,7 +84,10 @@ private:
     void loadColumns(TMetaTable *table, const QString &keyField, qint32 key);
     void resolveTree();
     QString selectList(const TMetaTable *table, bool selectAll) const;
-    QString joins(const TMetaTable *table, const QString &from) const;
+    // Only the links whose tables the text names, when it is given.
+    QString joins(const TMetaTable *table, const QString &from,
+                  const QString *reading = nullptr) const;
+    QString fieldSQL(const QString &field) const;
     void aggregateItems(const TMetaTable *table, QString &select, QString &group) const;
     void shapeFields();
 

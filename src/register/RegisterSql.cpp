@@ -4,11 +4,43 @@
 #include "meta/MetaPath.h"
 #include "meta/SqlText.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 void appendItem(QString &list, const QString &item)
 {
     list += QLatin1Char(',') + CRLF + item;
+}
+
+bool namesAlias(const QString &text, const TMetaTable *table)
+{
+    const QString alias = table->Alias.isEmpty() ? table->Name : table->Alias;
+    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(alias) +
+                                  QStringLiteral("\\b"));
+    return text.contains(word);
+}
+
+// Whether the text reads a table the link joins, itself or through its own links.
+bool readsLink(const QString &text, const TMetaLink *link)
+{
+    const bool calc = !link->CalcSQL.isEmpty() && link->LinkTable;
+    if (calc && text.contains(QRegularExpression(QStringLiteral("\\bc") +
+                                                 QRegularExpression::escape(link->Name) +
+                                                 QStringLiteral("\\b"))))
+        return true;
+    if (!calc && link->Selector)
+        for (const TMetaTable *target : link->Selector->Tables)
+            if (namesAlias(text, target))
+                return true;
+    if (!link->LinkTable)
+        return false;
+    if (namesAlias(text, link->LinkTable))
+        return true;
+    for (const TMetaLink *inner : link->LinkTable->Links)
+        if (inner->Visible && readsLink(text, inner))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -25,6 +57,40 @@ QString TRegister::BuildSQL(bool selectAll) const
     const QString list = selectList(main, selectAll);
     return QStringLiteral("select ") + list + QStringLiteral(" from ") + CRLF + JoinBeginMarker +
            CRLF + joinText + CRLF + JoinEndMarker;
+}
+
+QString TRegister::fieldSQL(const QString &field) const
+{
+    const TMetaColumn *column = FindByPath(field);
+    if (!column)
+        // Every column of the main table comes with its "*".
+        return field.contains(QLatin1Char('*')) || field.isEmpty()
+                   ? QString()
+                   : MainTable->GetAliasSQL() + QLatin1Char('.') + QuoteName(field);
+    if (auto calc = dynamic_cast<const TMetaCalcColumn *>(column))
+        return calc->GetSQL();
+    return column->GetValueSQL();
+}
+
+QString TRegister::BuildKeySQL(const QStringList &fields, const QString &tail) const
+{
+    const TMetaRegisterTable *main = MainTable;
+    if (!main || fields.isEmpty())
+        return {};
+    QString list = main->GetAliasSQL() + QStringLiteral(".id");
+    QString reading = tail;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString sql = fieldSQL(fields.at(i));
+        if (sql.isEmpty())
+            return {};
+        appendItem(list, sql + QStringLiteral(" AS ") + QuoteName(QStringLiteral("K__%1").arg(i)));
+        reading += CRLF + sql;
+    }
+    QString from = QuoteName(main->Name);
+    if (!main->Alias.isEmpty())
+        from += QLatin1Char(' ') + QuoteName(main->Alias);
+    return QStringLiteral("select ") + list + QStringLiteral(" from ") + CRLF +
+           joins(main, from, &reading) + CRLF + tail;
 }
 
 QString TRegister::selectList(const TMetaTable *table, bool selectAll) const
@@ -57,11 +123,11 @@ QString TRegister::selectList(const TMetaTable *table, bool selectAll) const
     return list;
 }
 
-QString TRegister::joins(const TMetaTable *table, const QString &from) const
+QString TRegister::joins(const TMetaTable *table, const QString &from, const QString *reading) const
 {
     QString place = from;
     for (const TMetaLink *link : table->Links) {
-        if (!link->Visible)
+        if (!link->Visible || (reading && !readsLink(*reading, link)))
             continue;
         if (!link->CalcSQL.isEmpty() && link->LinkTable) {
             const TMetaTable *target = link->LinkTable;
@@ -85,7 +151,7 @@ QString TRegister::joins(const TMetaTable *table, const QString &from) const
             place += CRLF + link->GetJoinSQL();
         }
         if (link->LinkTable)
-            place = joins(link->LinkTable, QLatin1Char('(') + place + QLatin1Char(')'));
+            place = joins(link->LinkTable, QLatin1Char('(') + place + QLatin1Char(')'), reading);
     }
     return place;
 }

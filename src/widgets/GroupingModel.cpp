@@ -378,6 +378,14 @@ void GroupingModel::removeGroupColumn(int column)
     setGroupColumns(columns);
 }
 
+void GroupingModel::sortNewSource(int column, Qt::SortOrder order, const QList<int> &thenBy)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    m_thenBy = thenBy;
+    sourceReset();
+}
+
 void GroupingModel::sort(int column, Qt::SortOrder order)
 {
     sortThenBy(column, order, {});
@@ -570,6 +578,17 @@ int GroupingModel::leafNodeOfPosition(int position) const
 
 QModelIndex GroupingModel::indexOfSourceRow(int row, int column) const
 {
+    // A row of the first screen is found without completing the order (a window keeping its
+    // current row after a reopen).
+    if (m_ordering) {
+        const auto ordered = m_order.begin() + m_ordered;
+        const auto found = std::find(m_order.begin(), ordered, qint32(row));
+        if (found != ordered) {
+            const int position = int(found - m_order.begin());
+            const int leaf = leafNodeOfPosition(position);
+            return createIndex(position - m_nodes[size_t(leaf)].begin, column, quintptr(leaf));
+        }
+    }
     const_cast<GroupingModel *>(this)->finishOrdering();
     ensurePositions();
     if (row < 0 || row >= int(m_positionOf.size()))

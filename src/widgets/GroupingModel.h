@@ -37,6 +37,9 @@ public:
     // next sort() drops them.
     void sortThenBy(int column, Qt::SortOrder order, const QList<int> &thenBy);
     QList<int> thenByColumns() const { return m_thenBy; }
+    // The same sort for a source just set: its rows are ordered as after a reset of the
+    // source, a large set in steps (see setStepwiseOrderingFrom).
+    void sortNewSource(int column, Qt::SortOrder order, const QList<int> &thenBy);
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 

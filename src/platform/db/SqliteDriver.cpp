@@ -154,6 +154,18 @@ bool hasDatabaseHeader(const QString &path)
     return file.read(header.size()) == header;
 }
 
+// The engine counts the memory it allocates under one lock for the whole process; two
+// connections reading on two threads would wait on each other for it at every allocation.
+// Only possible before the engine's first use; later it changes nothing.
+void configureEngine()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    Q_UNUSED(configured);
+}
+
 bool folderWritable(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -185,6 +197,7 @@ void SqliteDriver::exec(const char *sql)
 
 void SqliteDriver::open(const ConnectionParams &params)
 {
+    configureEngine();
     close();
     const QString path = params.value(QStringLiteral("Data Source"));
     if (path.isEmpty())
