@@ -62,6 +62,8 @@ QString TRegister::BuildSQL(bool selectAll) const
 QString TRegister::fieldSQL(const QString &field) const
 {
     const TMetaColumn *column = FindByPath(field);
+    if (column && ::GetPathName(column).compare(field, Qt::CaseInsensitive) != 0)
+        column = nullptr; // a path of another column
     if (!column)
         // Every column of the main table comes with its "*".
         return field.contains(QLatin1Char('*')) || field.isEmpty()

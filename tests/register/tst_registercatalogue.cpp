@@ -2,6 +2,8 @@
 #include "RegisterFixtures.h"
 #include "TestDatabase.h"
 #include "TestRunner.h"
+#include "meta/MetaColumn.h"
+#include "meta/SqlText.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -168,6 +170,61 @@ private slots:
         QCOMPARE(q.fieldByName(QStringLiteral("ID_Category")).displayLabel(),
                  QStringLiteral("Категория"));
         QVERIFY(!q.fieldByName(QStringLiteral("ID_Category")).isVisible());
+    }
+
+    // The keys of the rows alone: the main table's id and the asked fields' values, joined
+    // only to the tables those values or the conditions read, with the full statement's rows.
+    void keyStatementJoinsOnlyWhatItReads()
+    {
+        Catalogue db;
+        RecordingMessages messages;
+        db.run(QStringLiteral(
+            "insert into hl_Category (id, Name) values (1, 'Роман'), (2, 'Поэзия');"
+            "insert into hl_Books (id, Name, ID_Category, Del) values (1, 'Война и мир', 1, 0), "
+            "(2, 'Идиот', 2, 0), (3, 'Бесы', NULL, 0), (4, 'Удалена', 1, 1);"
+            "insert into hl_People (id, FIO) values (1, 'Орлов');"
+            "insert into hl_Out (Cat, Object_ID, People_ID, DateOut, DatePlan) values "
+            "(2533, 2, 1, 45000, 99000)"));
+        TRegister reg(&db.connection);
+        reg.UserId = adminId;
+        reg.Load(QStringLiteral("Книги"));
+        const QString main = reg.MainTable->GetAliasSQL();
+        const QString tail = CRLF + QStringLiteral(" where ") + main + QStringLiteral(".Del = 0");
+        auto keys = [&db](const QString &sql) {
+            db::Query q(&db.connection);
+            q.setParamCheck(false);
+            q.setSql(StripComments(sql));
+            q.open();
+            QStringList rows;
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList cells;
+                for (int f = 0; f < q.fieldCount(); ++f)
+                    cells << q.field(f).asString();
+                rows << cells.join(QLatin1Char('|'));
+            }
+            return rows;
+        };
+        const QString byCaption =
+            reg.BuildKeySQL({QStringLiteral("ID_Category*Name"), QStringLiteral("Name")}, tail);
+        QVERIFY(!byCaption.contains(QStringLiteral("hl_Out")));
+        QVERIFY(!byCaption.contains(QStringLiteral("hl_People")));
+        QCOMPARE(keys(byCaption),
+                 (QStringList{QStringLiteral("1|Роман|Война и мир"),
+                              QStringLiteral("2|Поэзия|Идиот"), QStringLiteral("3||Бесы")}));
+        // The holder's value needs the lending and people joins.
+        const QString byHolder = reg.BuildKeySQL({QStringLiteral("FIOCalc*FIO")}, tail);
+        QVERIFY(byHolder.contains(QStringLiteral("hl_People")));
+        QCOMPARE(keys(byHolder), (QStringList{QStringLiteral("1|"), QStringLiteral("2|Орлов"),
+                                              QStringLiteral("3|")}));
+        // So does a condition on the holder.
+        const TMetaColumn *holder = reg.FindByPath(QStringLiteral("FIOCalc*FIO"));
+        QVERIFY(holder);
+        const QString onHolder = reg.BuildKeySQL(
+            {QStringLiteral("Name")},
+            tail + QStringLiteral(" and ") + holder->GetValueSQL() + QStringLiteral(" is null"));
+        QCOMPARE(keys(onHolder),
+                 (QStringList{QStringLiteral("1|Война и мир"), QStringLiteral("3|Бесы")}));
+        QVERIFY(reg.BuildKeySQL({QStringLiteral("NoSuch*Name")}, tail).isEmpty());
     }
 
     // The holder is the borrower of the item's latest live lending of its own kind whose

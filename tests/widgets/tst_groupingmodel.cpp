@@ -297,6 +297,30 @@ insert into T select x, x % 3, (x / 2 * 7) % 2003, (x / 2 * 11) % 2003, (x / 2 *
 
     // Whatever needs the place of rows beyond the first screen completes the order first; a
     // persistent index keeps its row unless the model is reset.
+    // A source just set and sorted gets its first screen ordered at once; a row of it is
+    // found without completing the order.
+    void newSourceSortsInStepsAndFindsFirstRowsAtOnce()
+    {
+        ManyBooks books;
+        GroupingModel eager, stepwise;
+        eager.setStepwiseOrderingFrom(-1);
+        stepwise.setStepwiseOrderingFrom(1000);
+        QAbstractItemModelTester tester(&stepwise,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        eager.setSourceModel(&books.data.model);
+        eager.sortThenBy(books.category, Qt::AscendingOrder, {books.name});
+        stepwise.setSourceModel(&books.data.model);
+        stepwise.sortNewSource(books.category, Qt::AscendingOrder, {books.name});
+        QVERIFY(stepwise.isOrdering());
+        for (int row = 0; row < 100; ++row)
+            QCOMPARE(stepwise.sourceRow(stepwise.index(row, 0)),
+                     eager.sourceRow(eager.index(row, 0)));
+        QCOMPARE(stepwise.indexOfSourceRow(eager.sourceRow(eager.index(5, 0))).row(), 5);
+        QVERIFY(stepwise.isOrdering());
+        QCOMPARE(stepwise.indexOfSourceRow(eager.sourceRow(eager.index(2999, 0))).row(), 2999);
+        QVERIFY(!stepwise.isOrdering());
+    }
+
     void stepwiseOrderingCompletesWhenNeeded_data()
     {
         QTest::addColumn<QString>("need");
