@@ -26,10 +26,13 @@ constexpr int kFirstRows = 256;
 // sees every row, as it would had the window shown only after reading them.
 class ReadingGate : public QObject {
 public:
+    using QObject::QObject;
     static ReadingGate &instance()
     {
-        static ReadingGate gate;
-        return gate;
+        static QPointer<ReadingGate> gate;
+        if (!gate)
+            gate = new ReadingGate(qApp); // goes with the application
+        return *gate;
     }
     void watch(TFormRegisterBrowserBase *browser)
     {
@@ -50,7 +53,6 @@ protected:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::TouchBegin:
-        case QEvent::Close:
             finishAll();
             break;
         default:
