@@ -3,6 +3,7 @@
 #include "FileOnly.h"
 #include "HomeFixture.h"
 #include "TestRunner.h"
+#include "ThreadGate.h"
 #include "home/f_Books.h"
 #include "platform/db/BackgroundRead.h"
 #include "shell/f_dm_home.h"
@@ -12,32 +13,10 @@
 #include <QAbstractItemView>
 #include <QScopeGuard>
 #include <QtTest>
-#include <condition_variable>
-#include <mutex>
 
 using hometest::Fixture;
 
 namespace {
-
-// Holds the background read before it begins until released.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void release()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
-    }
-};
 
 constexpr int kBooks = 3000;
 constexpr int kRows = kBooks + 3; // with the fixture's own books
@@ -108,7 +87,7 @@ private slots:
         TFormRegisterBrowserBase::QuickStartRows() = 1000;
         QVERIFY(usual.first().contains(QStringLiteral("Петрова")));
 
-        Gate gate;
+        testsupport::ThreadGate gate;
         db::BackgroundRead::beforeRead() = [&gate] { gate.pass(); };
         auto released = qScopeGuard([&gate] { gate.release(); });
         TdmHome module;
@@ -153,7 +132,7 @@ private slots:
         LUMBREL_FILE_ONLY("rows are read ahead over a second connection to the file");
         Fixture f;
         fill(f);
-        Gate gate;
+        testsupport::ThreadGate gate;
         db::BackgroundRead::beforeRead() = [&gate] { gate.pass(); };
         TdmHome module;
         auto books = std::make_unique<TFormBooks>();

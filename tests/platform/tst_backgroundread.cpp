@@ -3,14 +3,13 @@
 #include "DbFixture.h"
 #include "FileOnly.h"
 #include "TestRunner.h"
+#include "ThreadGate.h"
 #include "platform/db/BackgroundRead.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-#include <condition_variable>
-#include <mutex>
 
 using namespace db;
 
@@ -41,26 +40,6 @@ QStringList dump(Query &query)
     }
     return rows;
 }
-
-// Holds the worker before it reads until released.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void release()
-    {
-        {
-            const std::lock_guard lock(mutex);
-            open = true;
-        }
-        opened.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock lock(mutex);
-        opened.wait(lock, [this] { return open; });
-    }
-};
 
 } // namespace
 
@@ -146,7 +125,7 @@ private slots:
         LUMBREL_FILE_ONLY("a second connection to the catalogue file");
         dbtest::ScratchDb file(schema);
         auto connection = file.connect();
-        Gate gate;
+        testsupport::ThreadGate gate;
         BackgroundRead::beforeRead() = [&gate] { gate.pass(); };
         // A statement that would read for a very long time.
         const QString endless = QStringLiteral(
