@@ -20,6 +20,7 @@
 #include "rights/RightConstraints.h"
 #include "shell/ConnectInfo.h"
 #include "widgets/DatasetModel.h"
+#include "widgets/GroupingModel.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -67,6 +68,10 @@ void TFormRegisterBrowserBase::openStripped(const QString &sql)
         if (m_fullRead->sql() == text)
             RegisterQuery->setPrefetched(m_fullRead->take());
         m_fullRead.reset();
+        if (auto *model = m_grid && m_grid->view()
+                              ? qobject_cast<widgets::GroupingModel *>(m_grid->view()->model())
+                              : nullptr)
+            model->setPartialSource(false);
     } else if (openFirstScreen(sql, text)) {
         keepIdFieldShown();
         return;

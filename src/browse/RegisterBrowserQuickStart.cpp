@@ -148,6 +148,7 @@ bool TFormRegisterBrowserBase::openFirstScreen(const QString &sql, const QString
         // The usual open runs the journal's statement and tells what is wrong with it.
         return false;
     }
+    grid->setPartialSource(true); // no sums of the first rows alone
     m_fullRead = std::move(read);
     connect(m_fullRead.get(), &db::BackgroundRead::finished, this,
             &TFormRegisterBrowserBase::FinishReadingRows);

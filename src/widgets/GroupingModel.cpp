@@ -473,9 +473,15 @@ SummaryType GroupingModel::footerSummary(int column) const
                                                         : SummaryType::None;
 }
 
+void GroupingModel::setPartialSource(bool partial)
+{
+    m_partial = partial;
+    emit summariesChanged();
+}
+
 QVariant GroupingModel::footerValue(int column) const
 {
-    if (column < 0 || column >= int(m_footer.size()))
+    if (m_partial || column < 0 || column >= int(m_footer.size()))
         return {};
     if (!m_footerReady[size_t(column)]) {
         m_footerCache[size_t(column)] = SummaryCalc::compute(

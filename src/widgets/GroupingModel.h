@@ -50,6 +50,9 @@ public:
     void setFooterSummary(int column, SummaryType type);
     SummaryType footerSummary(int column) const;
     QVariant footerValue(int column) const;
+    // The source holds only some of its rows for now: the footer's summaries read empty
+    // until this is turned off.
+    void setPartialSource(bool partial);
     QString footerText(int column) const;
     void setGroupSummary(int column, SummaryType type);
     SummaryType groupSummary(int column) const;
@@ -150,6 +153,7 @@ private:
     mutable std::vector<QVariant> m_footerCache;
     mutable std::vector<bool> m_footerReady;
     mutable QHash<quint64, QVariant> m_groupCache;
+    bool m_partial = false;
     int m_stepwiseFrom = 100000;
     bool m_stepwise = false;             // the next order may be built in steps
     bool m_ordering = false;             // positions from m_ordered on are not in order yet

@@ -99,6 +99,12 @@ private slots:
         QCOMPARE(books.Dataset()->rowCount(), 256);
         QCOMPARE(firstRows(books, 256), usual);
         const qint64 first = books.Grid()->currentId();
+        // Summaries wait for all rows: none of the first rows alone.
+        auto *shown = qobject_cast<widgets::GroupingModel *>(books.Grid()->view()->model());
+        QVERIFY(shown);
+        const int name = books.Dataset()->columnOfField(QStringLiteral("Name"));
+        shown->setFooterSummary(name, widgets::SummaryType::Count);
+        QCOMPARE(shown->footerText(name), QString());
 
         // A key waits for all rows, then acts on them: Down goes to the second row.
         gate.release();
@@ -106,9 +112,8 @@ private slots:
         QVERIFY(!books.IsReadingRows());
         QCOMPARE(books.Dataset()->rowCount(), kRows);
         QCOMPARE(firstRows(books, 256), usual);
-        auto *shown = qobject_cast<widgets::GroupingModel *>(books.Grid()->view()->model());
-        QVERIFY(shown);
         QCOMPARE(shown->rowCount(), kRows);
+        QCOMPARE(shown->footerValue(name).toInt(), kRows);
         QCOMPARE(books.Dataset()->idAt(shown->sourceRow(shown->index(0, 0))), first);
         QCOMPARE(books.Grid()->currentId(),
                  books.Dataset()->idAt(shown->sourceRow(shown->index(1, 0))));
