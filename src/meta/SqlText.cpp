@@ -86,16 +86,26 @@ QString boundaryAfter(QChar last)
                             : QStringLiteral("(?=%1)").arg(WordChar);
 }
 
+QRegularExpression wholeWord(const QString &name)
+{
+    return QRegularExpression(boundaryBefore(name.front()) + QRegularExpression::escape(name) +
+                                  boundaryAfter(name.back()),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::UseUnicodePropertiesOption);
+}
+
 } // namespace
+
+bool ContainsWholeWord(const QString &text, const QString &name)
+{
+    return !name.isEmpty() && text.contains(wholeWord(name));
+}
 
 QString ReplaceWholeWord(const QString &text, const QString &name, const QString &replacement)
 {
     if (name.isEmpty())
         return text;
-    const QRegularExpression re(boundaryBefore(name.front()) + QRegularExpression::escape(name) +
-                                    boundaryAfter(name.back()),
-                                QRegularExpression::CaseInsensitiveOption |
-                                    QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression re = wholeWord(name);
     QString result;
     qsizetype from = 0;
     auto it = re.globalMatch(text);

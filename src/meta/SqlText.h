@@ -42,6 +42,8 @@ QString TableAlias(int counter);
 // digits, "_" and "#" are word characters, so "MyItems" and "#Items#" do not contain the
 // word Items. The name is matched literally.
 QString ReplaceWholeWord(const QString &text, const QString &name, const QString &replacement);
+// Whether the name occurs in text as a whole word, in the same sense.
+bool ContainsWholeWord(const QString &text, const QString &name);
 
 // Rewrites a catalogue expression of table tableName to the alias of a statement:
 // "$" + name is kept as the bare name, every other whole-word name becomes replacement.

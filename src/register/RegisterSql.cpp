@@ -4,8 +4,6 @@
 #include "meta/MetaPath.h"
 #include "meta/SqlText.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 void appendItem(QString &list, const QString &item)
@@ -15,19 +13,14 @@ void appendItem(QString &list, const QString &item)
 
 bool namesAlias(const QString &text, const TMetaTable *table)
 {
-    const QString alias = table->Alias.isEmpty() ? table->Name : table->Alias;
-    const QRegularExpression word(QStringLiteral("\\b") + QRegularExpression::escape(alias) +
-                                  QStringLiteral("\\b"));
-    return text.contains(word);
+    return ContainsWholeWord(text, table->Alias.isEmpty() ? table->Name : table->Alias);
 }
 
 // Whether the text reads a table the link joins, itself or through its own links.
 bool readsLink(const QString &text, const TMetaLink *link)
 {
     const bool calc = !link->CalcSQL.isEmpty() && link->LinkTable;
-    if (calc && text.contains(QRegularExpression(QStringLiteral("\\bc") +
-                                                 QRegularExpression::escape(link->Name) +
-                                                 QStringLiteral("\\b"))))
+    if (calc && ContainsWholeWord(text, QLatin1Char('c') + link->Name))
         return true;
     if (!calc && link->Selector)
         for (const TMetaTable *target : link->Selector->Tables)

@@ -152,6 +152,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QCOMPARE(ReplaceWholeWord(text, name, QStringLiteral("R")), expected);
+        QCOMPARE(ContainsWholeWord(text, name), expected != text); // the same words
     }
 
     void dollarProtectsTheName_data()
