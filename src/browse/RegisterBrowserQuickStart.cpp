@@ -109,10 +109,10 @@ bool TFormRegisterBrowserBase::openFirstScreen(const QString &sql, const QString
     if (order.isEmpty() || !connection || connection->isServer() || !m_grid ||
         !Register().MainTable)
         return false;
-    auto *grid =
+    auto *shown =
         m_grid->view() ? qobject_cast<widgets::GroupingModel *>(m_grid->view()->model()) : nullptr;
     const int joinsEnd = sql.indexOf(JoinEndMarker);
-    if (!grid || !grid->groupColumns().isEmpty() || joinsEnd < 0)
+    if (!shown || !shown->groupColumns().isEmpty() || joinsEnd < 0)
         return false;
     std::unique_ptr<db::BackgroundRead> read;
     try {
@@ -148,7 +148,7 @@ bool TFormRegisterBrowserBase::openFirstScreen(const QString &sql, const QString
         // The usual open runs the journal's statement and tells what is wrong with it.
         return false;
     }
-    grid->setPartialSource(true); // no sums of the first rows alone
+    shown->setPartialSource(true); // no sums of the first rows alone
     m_fullRead = std::move(read);
     connect(m_fullRead.get(), &db::BackgroundRead::finished, this,
             &TFormRegisterBrowserBase::FinishReadingRows);

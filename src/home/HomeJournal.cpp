@@ -70,11 +70,7 @@ THomeJournal::THomeJournal(const QString &formClass, QWidget *parent)
     }
     ApplyDesign();
     // A large journal shows its first rows in the designed order before all are read.
-    QMap<int, QString> sorted;
-    for (const home::TJournalColumn &column : m_design->Columns)
-        if (column.SortIndex >= 0)
-            sorted.insert(column.SortIndex, column.Field);
-    SetQuickStartOrder(sorted.values());
+    SetQuickStartOrder(home::SortFields(*m_design));
 }
 
 void THomeJournal::ApplyDesign()
@@ -90,17 +86,14 @@ void THomeJournal::ApplyDesign()
     for (const home::TJournalColumn &column : m_design->Columns)
         Dataset()->setMaxLength(column.Field, column.MaxLength);
     // The designed sort columns, ascending, in their sort order; the header shows the first.
-    QMap<int, int> sorted;
-    for (const home::TJournalColumn &column : m_design->Columns) {
-        const int index = column.SortIndex >= 0 ? Dataset()->columnOfField(column.Field) : -1;
-        if (index >= 0)
-            sorted.insert(column.SortIndex, index);
-    }
+    QList<int> columns;
+    for (const QString &field : home::SortFields(*m_design))
+        if (const int index = Dataset()->columnOfField(field); index >= 0)
+            columns.append(index);
     // The designed sort is where a journal starts; later refreshes keep the user's sort.
-    if (sorted.isEmpty() || m_designSorted)
+    if (columns.isEmpty() || m_designSorted)
         return;
     m_designSorted = true;
-    const QList<int> columns = sorted.values();
     Grid()->sortByColumn(columns.first(), Qt::AscendingOrder);
     if (auto *model = qobject_cast<widgets::GroupingModel *>(Grid()->view()->model()))
         model->sortThenBy(columns.first(), Qt::AscendingOrder, columns.mid(1));

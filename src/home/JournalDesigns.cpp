@@ -1,5 +1,7 @@
 #include "JournalDesigns.h"
 
+#include <QMap>
+
 #include "Lending.h"
 #include "platform/db/Query.h"
 
@@ -150,6 +152,15 @@ const QList<TPeopleField> &PeopleFields()
                                                {QStringLiteral("Status"), QString(), 0},
                                                {QStringLiteral("Status@INF"), s("Статус"), 30}};
     return fields;
+}
+
+QStringList SortFields(const TJournalDesign &design)
+{
+    QMap<int, QString> sorted;
+    for (const TJournalColumn &column : design.Columns)
+        if (column.SortIndex >= 0)
+            sorted.insert(column.SortIndex, column.Field);
+    return sorted.values();
 }
 
 } // namespace home

@@ -37,6 +37,8 @@ struct TJournalDesign {
 const QList<TJournalDesign> &JournalDesigns();
 // The design of a form class; null for an unknown one.
 const TJournalDesign *JournalDesign(const QString &formClass);
+// The fields a journal is sorted by when it opens, ascending, in their sort order.
+QStringList SortFields(const TJournalDesign &design);
 
 // Gives the query's fields the design's captions and hides every field the design does not
 // show. Returns the designed fields the query lacks (empty when all are there).

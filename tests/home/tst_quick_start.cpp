@@ -149,6 +149,22 @@ private slots:
         QVERIFY(true);
     }
 
+    // Keys the engine cannot read: the journal opens as usual, without a word to the user.
+    void unreadableKeysLeaveTheUsualOpen()
+    {
+        LUMBREL_FILE_ONLY("rows are read ahead over a second connection to the file");
+        Fixture f;
+        fill(f);
+        TdmHome module;
+        TFormBooks books;
+        books.SetQuickStartOrder({QStringLiteral("NoSuchField")});
+        books.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&books));
+        QVERIFY(!books.IsReadingRows());
+        QCOMPARE(books.Dataset()->rowCount(), kRows);
+        QVERIFY(f.messages.texts().isEmpty());
+    }
+
     void smallJournalOpensAsUsual()
     {
         Fixture f;
