@@ -7,6 +7,7 @@
 #include "PgCluster.h"
 #include "RecordingMessages.h"
 #include "TestDatabase.h"
+#include "dictionary/Dictionary.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogRunner.h"
@@ -72,6 +73,17 @@ struct Session {
     Session &operator=(const Session &) = delete;
 
     QVariant scalar(const QString &sql) { return testsupport::scalar(connection, sql); }
+
+    // The people dictionary opened as its browser opens it, on the person with id; null
+    // when there is no such person.
+    db::Query *openPeople(TDictionary &dictionary, qint64 id)
+    {
+        dictionary.SetConnection(&connection);
+        dictionary.UserId = 1;
+        dictionary.Load(QStringLiteral("Люди"));
+        db::Query *query = dictionary.OpenQuery(QString(), false);
+        return query && query->locate(id) ? query : nullptr;
+    }
 
     // The next `failures` writes of the table fail with the SQLSTATE: at the statement, or
     // at the commit (a deferred trigger) when atCommit.

@@ -224,11 +224,8 @@ private slots:
         LUMBREL_REQUIRE_PG(cluster);
         Session s(cluster);
         TDictionary dictionary;
-        dictionary.SetConnection(&s.connection);
-        dictionary.UserId = 1;
-        dictionary.Load(QStringLiteral("Люди"));
-        db::Query *query = dictionary.OpenQuery(QString(), false);
-        QVERIFY(query->locate(7));
+        db::Query *query = s.openPeople(dictionary, 7);
+        QVERIFY(query);
         const int rows = query->recordCount();
         TEditFormGenerator generator(dictionary.MainTable.get(), dictionary.ResultQuery.get());
         generator.Generate(mode, 0, -1, QString());
